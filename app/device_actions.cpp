@@ -393,11 +393,21 @@ std::string runRotate(QzrActionContext& context, const QzrActionCall& call) {
   for (std::size_t i = 0; i < kActionOrientations.size(); ++i) {
     if (kActionOrientations[i].orientation == now) at = i;
   }
+  const auto turned = [&](std::string_view name) {
+    if (context.say) context.say("turned to " + std::string(name));
+    return std::string();
+  };
   for (std::size_t step = 1; step < kActionOrientations.size(); ++step) {
     const auto& next = kActionOrientations[(at + step) % kActionOrientations.size()];
-    if (ui::EventInjector::rotate(next.orientation)) {
-      if (context.say) context.say("turned to " + std::string(next.name));
-      return {};
+    if (ui::EventInjector::rotate(next.orientation)) return turned(next.name);
+    // As with a named turn, a page that refuses this one may close itself or open another and
+    // ask for the turn it wants (the landscape chart turned upright asks for the upright
+    // screen): the device has turned once that has run.
+    sys::MainLoop::shared().drain();
+    const auto after = ui::Device::current().orientation();
+    if (after == now) continue;
+    for (const auto& named : kActionOrientations) {
+      if (named.orientation == after) return turned(named.name);
     }
   }
   return "the page on top does not turn";

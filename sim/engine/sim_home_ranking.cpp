@@ -8,6 +8,7 @@
 
 #include <fmt/format.h>
 
+#include "charts/qzr_quote_text.h"
 #include "platform/sys/crypto.h"
 #include "platform/sys/text.h"
 #include "sim/engine/sim_lists.h"
@@ -15,11 +16,6 @@
 namespace sim {
 
 namespace {
-
-// A price of the row in yuan with the row's decimals.
-std::string homeRankingPrice(const SimListRow& row, int32_t value) {
-  return fmt::format("{:.{}f}", static_cast<double>(value) / row.divisor, row.decimals);
-}
 
 // The name without a market prefix ("SZ.").
 std::string homeRankingName(const std::string& name) {
@@ -46,10 +42,10 @@ SimAnswer simHomeRankingAnswer(const SimRequest& request, const SimMarket& marke
   std::string types;
   for (int64_t i = start - 1; i < total && i < start - 1 + count; ++i) {
     const SimListRow& row = rows[static_cast<std::size_t>(i)];
-    const int32_t change = row.last - row.preClose;
-    grid += fmt::format("{}|{}|{}{}|{:+.2f}%|{}|\r\n", homeRankingName(row.name), homeRankingPrice(row, row.last),
-                        change > 0 ? "+" : change < 0 ? "-" : "", homeRankingPrice(row, std::abs(change)),
-                        row.changePercent(), row.code);
+    const int32_t change = simListChange(row);
+    grid += fmt::format("{}|{}|{}{}|{:+.2f}%|{}|\r\n", homeRankingName(row.name), simListPrice(row, row.last),
+                        change > 0 ? "+" : change < 0 ? "-" : "",
+                        qzrChangeString(std::abs(change), row.decimals, row.divisor), row.changePercent(), row.code);
     const char move = change > 0 ? kUp : change < 0 ? kDown : kLevel;
     colours += std::string{kLevel, move, move, move, kLevel};
     types += (types.empty() ? "" : "|") + std::to_string(row.marketType);

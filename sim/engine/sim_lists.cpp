@@ -9,6 +9,7 @@
 
 #include "charts/qzr_kline_bars.h"
 #include "charts/qzr_price_scale.h"
+#include "charts/qzr_quote_text.h"
 #include "platform/sys/crypto.h"
 #include "platform/sys/file.h"
 #include "platform/sys/resources.h"
@@ -58,11 +59,6 @@ std::string simListCount(double value) {
   if (magnitude > 100000000) return fmt::format("{:.2f}亿", value / 100000000);
   if (magnitude > 10000) return fmt::format("{:.2f}万", value / 10000);
   return fmt::format("{:.0f}", value);
-}
-
-std::string simListPrice(const SimListRow& row, int32_t value) {
-  if (value == 0) return "-";
-  return fmt::format("{:.{}f}", static_cast<double>(value) / row.divisor, row.decimals);
 }
 
 uint8_t simListPriceColour(const SimListRow& row, int32_t value) {
@@ -193,6 +189,15 @@ SimAnswer simCodeListAnswer(const SimRequest& request, const SimMarket& market, 
 }
 
 }  // namespace
+
+std::string simListPrice(const SimListRow& row, int32_t value) {
+  return qzrPriceString(value, 0, row.decimals, row.divisor);
+}
+
+int32_t simListChange(const SimListRow& row) {
+  return static_cast<int32_t>(qzrPrintedChange(row.last, row.preClose, row.decimals, row.divisor));
+}
+
 
 // ---- rows -------------------------------------------------------------------------------
 
@@ -398,7 +403,7 @@ std::vector<std::string> simListCells(const SimListRow& row) {
       row.name,
       simListPrice(row, row.last),
       fmt::format("{:.2f}%", row.changePercent()),
-      fmt::format("{:.{}f}", static_cast<double>(row.last - row.preClose) / row.divisor, row.decimals),
+      qzrChangeString(simListChange(row), row.decimals, row.divisor),
       simListCount(row.volume),
       simListCount(row.amount),
       fmt::format("{:.2f}%", row.amplitudePercent()),

@@ -60,6 +60,13 @@ struct SimListRow {
   double amplitudePercent() const;
 };
 
+// A price of the row as the client prints it (the row's decimals, halves away from zero); "-"
+// for none.
+std::string simListPrice(const SimListRow& row, int32_t value);
+// The row's change as its last and previous close print: the printed last less the printed
+// close, so the 涨跌 shown is the difference of the prices shown.
+int32_t simListChange(const SimListRow& row);
+
 // A stock's row at the market time; nothing for an unknown code.
 std::optional<SimListRow> simStockListRow(std::string_view code, const SimMarketTime& now);
 // The securities of a market number (4097 all A shares, 4353 Shanghai, 4609 Shenzhen, 4614

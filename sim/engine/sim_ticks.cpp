@@ -56,9 +56,11 @@ int tickSlotMinute(const SimTrendSessions& sessions, int slot) {
 // The trades of one minute slot: `hands` of volume in one to four trades (at most one per
 // hand), at rising seconds of the minute with the first in its first half; prices walk from
 // `from` to the minute's price, which the last trade of the first half and every later one
-// take, so a minute cut at its half ends at the minute's price too.
+// take, so a minute cut at its half ends at the minute's price too. A price on the way is
+// rounded down to the security's price step (`tick`), on which both ends lie, so it stays
+// between them: within the day's high and low, with every digit the security prints.
 std::vector<SimTick> tickMinuteTrades(uint64_t seed, int minuteOfDay, int32_t from, int32_t price, int32_t hands,
-                                      bool snapshot) {
+                                      bool snapshot, int32_t tick) {
   std::vector<SimTick> trades;
   if (hands <= 0) return trades;
   const int count = snapshot ? 1 : std::min<int>(1 + static_cast<int>(seed % 4), hands);
@@ -87,7 +89,7 @@ std::vector<SimTick> tickMinuteTrades(uint64_t seed, int minuteOfDay, int32_t fr
       t.price = price;
     } else {
       const int64_t step = static_cast<int64_t>(price - from) * (j + 1) / (firstHalfLast + 1);
-      t.price = static_cast<int32_t>((from + step) / 10 * 10);
+      t.price = static_cast<int32_t>((from + step) / tick * tick);
     }
     // At least one hand each; the last takes what is left.
     const int32_t share = j + 1 == count ? handsLeft
@@ -109,6 +111,7 @@ std::vector<SimTick> simDayTicks(const SimStock& stock, const SimMarket& market)
   const SimTrendPosition now = simTrendPosition(sessions, market.wallNow());
   const std::vector<SimMinute> day = simTrendDay(stock, now.date);
   const bool snapshots = !simTicksHaveSeconds(stock.marketType);
+  const int32_t tick = simPriceTick(stock);
   std::vector<SimTick> ticks;
   int32_t previous = stock.preClose;
   for (int slot = 0; slot <= now.slot && slot < static_cast<int>(day.size()); ++slot) {
@@ -116,7 +119,7 @@ std::vector<SimTick> simDayTicks(const SimStock& stock, const SimMarket& market)
     const uint64_t seed = tickSeed(stock.code, now.date, slot);
     // The opening slot is one trade at the open, second 0.
     std::vector<SimTick> trades = tickMinuteTrades(seed, tickSlotMinute(sessions, slot), previous, minute.price,
-                                                   minute.volume, snapshots || slot == 0);
+                                                   minute.volume, snapshots || slot == 0, tick);
     const bool cut = now.running && slot == now.slot;
     for (std::size_t j = 0; j < trades.size(); ++j) {
       SimTick& t = trades[j];

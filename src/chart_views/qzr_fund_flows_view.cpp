@@ -8,6 +8,7 @@
 #include "comm/qzr_moblie_stock_comm.h"
 #include "comm/qzr_new_ms_parse.h"
 #include "framework/qzr_theme_color.h"
+#include "platform/gfx/color.h"
 #include "platform/gfx/font.h"
 #include "platform/gfx/font_metrics.h"
 #include "platform/sys/format.h"
@@ -266,7 +267,8 @@ void QZRUIFundFlowsView::DrawBG(gfx::Rect rect) {
   context.strokeLine({fLeftWidth_, kTopHeight}, {fLeftWidth_, height});
 
   context.setAlpha(1);
-  context.setFillColor(gfx::Color::rgba(1, 0, 0));
+  // Red figures on the quote background, lightened where pure red would not read.
+  context.setFillColor(gfx::readableOn(gfx::Color::rgba(1, 0, 0), qzrThemeColor::qzrThemeBackgroundColorHQ()));
   const gfx::Font font = axisLabelFont();
   auto label = [&](float value, auto top) {
     const std::string text = AxisLabelText(value);
@@ -333,7 +335,7 @@ void QZRUIFundFlowsView::DrawTop(gfx::Rect) {
     } else {
       text = sys::sprintf("%@%@", field.label, kFundFlowNoValue);
     }
-    context.setFillColor(field.color);
+    context.setFillColor(gfx::readableOn(field.color, qzrThemeColor::qzrThemeBackgroundColorHQ()));
     context.drawText(text, {x, top}, font);
     x += fundFlowTextSize(text, font).width + 2;
   }

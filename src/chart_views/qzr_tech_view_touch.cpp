@@ -192,14 +192,18 @@ void qzrTechView::drawRect(gfx::Context& context, gfx::Rect rect) {
   for (const auto& button : {btnZoomIn_, btnZoomOut_, btnCycle_, btnZhiBiao_}) button->layoutIfNeeded();
 
   tipBox_ = gfx::Rect::null();
+  rcHisTrend_ = gfx::Rect::null();
   if (range_.TechCursorDraw) {
     onDrawTips(context, rect);
     if (bShowHisBtn_) onDrawHisBtn(priceRect, context);
   }
-  // A zoom button under the tip box steps aside while the box is shown: the box's figures stay
-  // whole, and a tap there does not zoom what the customer is reading.
+  // A zoom button under the tip box or the red 分时 box steps aside while the box is shown:
+  // the box's figures stay whole, the 分时 box is seen and taken by a tap, and a tap there does
+  // not zoom what the customer is reading.
   for (const auto& button : {btnZoomIn_, btnZoomOut_}) {
-    button->setHidden(!tipBox_.isNull() && tipBox_.intersects(button->frame()));
+    const bool underTips = !tipBox_.isNull() && tipBox_.intersects(button->frame());
+    const bool underHistory = !rcHisTrend_.isNull() && rcHisTrend_.intersects(button->frame());
+    button->setHidden(underTips || underHistory);
   }
 }
 
@@ -235,26 +239,34 @@ void qzrTechView::onDrawTips(gfx::Context& context, gfx::Rect) {
   const double boxHeight = r > 20 ? 179 : (r + 2) * 8 + 3;
 
   const qzrTechObj& price = *TechObjPKLine_;
-  const int64_t change = bar.nClosePrice - refClose;
+  // The change as the two closes print, so 涨 is 收 less the reference close shown; the rate
+  // is the closes' own.
+  const int64_t change = qzrPrintedChange(bar.nClosePrice, refClose, price.lDecimal(), price.lDiv());
   const gfx::Color closeColor = techTouchPriceColor(bar.nClosePrice, refClose);
   struct Row {
     const char* label;
     std::string value;
     gfx::Color color;
   };
+  // A minute cycle's bar time (MMDDHHMM) reads as the time axis prints it, "12/11 11:05"; a
+  // day, week or month as its date number.
+  const auto timeText = [&price](uint32_t time) {
+    return price.cycleHasClock() ? price.getTimeString(time) : sys::sprintf("%u", static_cast<unsigned>(time));
+  };
   const Row rows[] = {
-      {"时 ", sys::sprintf("%u", static_cast<unsigned>(bar.ulTime)), qzrThemeColor::qzrThemeHQAxisTextColor()},
+      {"时 ", timeText(bar.ulTime), qzrThemeColor::qzrThemeHQAxisTextColor()},
       {"开", price.getValueString(bar.nOpenPrice), techTouchPriceColor(bar.nOpenPrice, refClose)},
       {"高", price.getValueString(bar.nHighPrice), techTouchPriceColor(bar.nHighPrice, refClose)},
       {"低", price.getValueString(bar.nLowPrice), techTouchPriceColor(bar.nLowPrice, refClose)},
       {"收", price.getValueString(bar.nClosePrice), closeColor},
       {"涨", price.getValueString(change), closeColor},
-      {"幅", sys::sprintf("%.2f%%", static_cast<double>(change) * 100.0 / static_cast<double>(refClose)), closeColor},
+      {"幅", sys::sprintf("%.2f%%", static_cast<double>(bar.nClosePrice - refClose) * 100.0 / static_cast<double>(refClose)),
+       closeColor},
       {"量", qzrAmountStringULL(bar.ulTotal_h), closeColor},
   };
   // The box is as wide as "时" and the reference bar's time, and wider when a row's label and
   // value need it (a volume of "9744.86万"), so a value never runs into its label.
-  double textWidth = metrics.measure(sys::sprintf("时 %u", static_cast<unsigned>(ref.ulTime)), font).width;
+  double textWidth = metrics.measure("时 " + timeText(ref.ulTime), font).width;
   for (const Row& row : std::span(rows).subspan(1)) {
     textWidth = std::max(textWidth, metrics.measure(row.label, font).width + kTechTipGap + metrics.measure(row.value, font).width);
   }

@@ -48,6 +48,28 @@ int qzrComparePrinted(int64_t value, int64_t base, int32_t decimals, int32_t div
   return value > base ? 1 : value < base ? -1 : 0;
 }
 
+int64_t qzrPrintedChange(int64_t value, int64_t base, int32_t decimals, int32_t divisor) {
+  if (divisor <= 0) return value - base;
+  // Prices of no decimals print as whole units, cut towards zero.
+  if (decimals < 1) return (value / divisor - base / divisor) * divisor;
+  int64_t shown = 1;
+  for (int32_t i = 0; i < decimals && shown <= divisor; ++i) shown *= 10;
+  if (shown >= divisor || divisor % shown != 0) return value - base;
+  const int64_t unit = divisor / shown;
+  // Halves away from zero, as the price texts round.
+  const auto rounded = [unit](int64_t v) {
+    const int64_t units = (v < 0 ? -v : v) * 2 / unit;
+    const int64_t whole = (units + 1) / 2;
+    return v < 0 ? -whole : whole;
+  };
+  return (rounded(value) - rounded(base)) * unit;
+}
+
+int64_t qzrPrintedRecordChange(int64_t last, int64_t change, int32_t decimals, int32_t divisor) {
+  if (change == tech::kNoValue) return change;
+  return qzrPrintedChange(last, last - change, decimals, divisor);
+}
+
 std::string qzrChangeString(int64_t value, int32_t decimals, int32_t divisor) {
   if (value != 0) return qzrPriceString(value, 0, decimals, divisor);
   return decimals < 1 ? std::string("0") : "0." + std::string(static_cast<std::size_t>(decimals), '0');

@@ -126,6 +126,18 @@ void qzrTechPane::CalculateValue() {
     CalculateParamValues();
     CalculateParamMaxMinValue();
   }
+  if (KLineZhibiao_ == kTechKLine) LeaveStrokeRoom();
+}
+
+void qzrTechPane::LeaveStrokeRoom() {
+  const double height = KLineDrawRect_.height();
+  if (MaxValue_ <= MinValue_ || !(height > 4 * kQzrKLineStrokeRoom)) return;
+  // The range that maps the values drawn to the rectangle less the room at either end.
+  const double range = static_cast<double>(MaxValue_ - MinValue_);
+  const auto pad = static_cast<int64_t>(std::ceil(range * kQzrKLineStrokeRoom / (height - 2 * kQzrKLineStrokeRoom)));
+  MaxValue_ += pad;
+  // Prices are not below 0: an axis reading less than nothing would say nothing true.
+  MinValue_ = MinValue_ >= 0 ? std::max<int64_t>(MinValue_ - pad, 0) : MinValue_ - pad;
 }
 
 void qzrTechPane::CalculateVolMaxMinValue() {
@@ -237,14 +249,20 @@ std::string qzrTechPane::getValueString(int64_t value) const {
   return qzrPriceString(value, 0, lDecimal_, lDiv_);
 }
 
-std::string qzrTechPane::getTimeString(uint32_t t) const {
+bool qzrTechPane::cycleHasClock() const {
   switch (KLineCycleStyle_) {
     case 1: case 2: case 3: case 4: case 8: case 90:
-      return fmt::format("{:02d}/{:02d} {:02d}:{:02d}", t / 1000000, (t % 1000000) / 10000,
-                         (t % 10000) / 100, t % 100);
+      return true;
     default:
-      return fmt::format("{:4d}/{:02d}/{:02d}", t / 10000, (t % 10000) / 100, t % 100);
+      return false;
   }
+}
+
+std::string qzrTechPane::getTimeString(uint32_t t) const {
+  if (cycleHasClock()) {
+    return fmt::format("{:02d}/{:02d} {:02d}:{:02d}", t / 1000000, (t % 1000000) / 10000, (t % 10000) / 100, t % 100);
+  }
+  return fmt::format("{:4d}/{:02d}/{:02d}", t / 10000, (t % 10000) / 100, t % 100);
 }
 
 bool qzrTechPane::drawBackGround(const gfx::Rect& paneRect, double /*alpha*/) {

@@ -17,6 +17,11 @@
 
 class qzrTechPane;
 
+// Points the price pane keeps between its drawing rectangle's top and bottom and the highest
+// and lowest value drawn: a line at either end of the range (an average lowest in view) would
+// otherwise lie on the border with half its stroke cut off.
+inline constexpr double kQzrKLineStrokeRoom = 2;
+
 // The pane's owner (the chart): hands out the bar list, oldest first.
 class qzrTechObjDelegate {
 public:
@@ -97,14 +102,20 @@ public:
   void setMaxValue(int64_t v) { MaxValue_ = v; }
   void setMinValue(int64_t v) { MinValue_ = v; }
 
-  // Recomputes the indicator lines and the value range of the visible window.
+  // Recomputes the indicator lines and the value range of the visible window. The price
+  // pane's range reaches past its bars and lines by kQzrKLineStrokeRoom points at either end
+  // of its drawing rectangle, so a line at the top or bottom of the range is drawn whole.
   void CalculateValue();
   // Bars the chart must request so the visible width and the warm-up are covered.
   int32_t getNeedNumber() const;
   double ValueToVertPos(const gfx::Rect& rect, int64_t value) const;
   void onGetCursorValue();
   std::string getValueString(int64_t value) const;
+  // A bar's time as the time axis prints it: "MM/DD HH:MM" for the minute cycles, whose
+  // times are MMDDHHMM, "YYYY/MM/DD" for the others.
   std::string getTimeString(uint32_t time) const;
+  // Whether the cycle's bar times carry the clock (the minute cycles).
+  bool cycleHasClock() const;
 
   // Geometry: lays out the drawing and parameter rectangles inside the pane rectangle,
   // with h the height of one Chinese character in the chart font. NO when nothing is left
@@ -175,6 +186,7 @@ private:
   void CalculateVolMaxMinValue();
   void CalculatePriceMaxMinValue();
   void CalculateParamMaxMinValue();
+  void LeaveStrokeRoom();
   int32_t visibleCount(std::size_t total) const;
 
   std::weak_ptr<qzrTechObjDelegate> techView_;

@@ -42,6 +42,9 @@ void qzrUIButton::makeInnerButtons(const std::string& type) {
   }
   valueButton_ = std::make_shared<ui::Button>(valueType);
   addSubview(valueButton_);
+  // New inner buttons take the button's state.
+  valueButton_->setEnabled(isEnabled());
+  if (imageButton_) imageButton_->setEnabled(isEnabled());
 }
 
 void qzrUIButton::setProperty(std::string_view property) {
@@ -182,6 +185,13 @@ void qzrUIButton::OnClickBtn() {
     if (auto ok = d->OnCheckData(*this); ok && !*ok) return;
   }
   d->OnButtonClick(*this);
+}
+
+void qzrUIButton::setEnabled(bool enabled) {
+  ui::Button::setEnabled(enabled);
+  if (valueButton_) valueButton_->setEnabled(enabled);
+  if (imageButton_) imageButton_->setEnabled(enabled);
+  setAlpha(enabled ? 1 : kDisabledAlpha);
 }
 
 bool qzrUIButton::becomeFirstResponder() {

@@ -1,6 +1,7 @@
 // qzrUIButton: a push button configured by a property string, with an optional image part
 // laid out as one group with the title. A completed tap is reported to the delegate as
-// OnButtonClick, after OnCheckData when the check flag is on.
+// OnButtonClick, after OnCheckData when the check flag is on. A disabled button takes no tap
+// and is drawn faded.
 #pragma once
 #include <memory>
 #include <optional>
@@ -43,6 +44,11 @@ public:
   void OnClickBtnDown();
   void OnClickBtnUp();
   void OnClickBtn();
+
+  // Enabled or not with its inner buttons; a disabled button is drawn faded
+  // (kDisabledAlpha), so one that takes no tap looks it.
+  void setEnabled(bool enabled) override;
+  static constexpr double kDisabledAlpha = 0.45;
 
   bool becomeFirstResponder() override;
   bool resignFirstResponder() override;

@@ -212,12 +212,14 @@ void qzrUIDroplistView::setProperty(std::string_view property) {
     textButton_->layer().backgroundColor = inner;
     backView_->layer().borderColor = inner;
     field_->layer().borderColor = inner;
+    borderColour_ = border ? qzrSkinColour() : qzrSkinColour(&qzrThemeColor::qzrThemeBorderColorEditor);
     if (border) {
       backView_->layer().borderColor = qzrPropertyColor(*border);
     } else {
-      layer().borderColor = qzrThemeColor::qzrThemeBorderColorEditor();
-      backView_->layer().borderColor = qzrThemeColor::qzrThemeBorderColorEditor();
+      layer().borderColor = borderColour_.colour();
+      backView_->layer().borderColor = layer().borderColor;
     }
+    backgroundColour_ = {};
     if (background) {
       gfx::Color color = qzrPropertyBackgroundColor(*background);
       setBackgroundColor(color);
@@ -227,7 +229,8 @@ void qzrUIDroplistView::setProperty(std::string_view property) {
           part->setBackgroundColor(gfx::Color::clear());
       }
     } else {
-      setBackgroundColor(qzrThemeColor::qzrThemeBackgroundColor());
+      backgroundColour_ = qzrSkinColour(&qzrThemeColor::qzrThemeBackgroundColor);
+      setBackgroundColor(backgroundColour_.colour());
     }
     if (auto* v = qzrPropertyValue(table, "borderwidth")) {
       backView_->layer().borderWidth = qzrPropertyNumber(*v);
@@ -311,6 +314,16 @@ void qzrUIDroplistView::setFrame(gfx::Rect frame) {
 }
 
 void qzrUIDroplistView::setFrameNoLayout(gfx::Rect frame) { ui::View::setFrame(frame); }
+
+void qzrUIDroplistView::layoutSubviews() {
+  ui::View::layoutSubviews();
+  const gfx::Color border = layer().borderColor;
+  if (auto renewed = borderColour_.renewed(border)) {
+    layer().borderColor = *renewed;
+    if (backView_->layer().borderColor == border) backView_->layer().borderColor = *renewed;
+  }
+  if (auto renewed = backgroundColour_.renewed(backgroundColor())) setBackgroundColor(*renewed);
+}
 
 void qzrUIDroplistView::initsubframe() {
   gfx::Rect b = bounds();
@@ -548,7 +561,9 @@ std::shared_ptr<ui::TableViewCell> qzrUIDroplistView::cellForRowAtIndexPath(ui::
     cell->setBackgroundColor(gfx::Color::clear());
     auto label = std::make_shared<ui::Label>(gfx::Rect(45, 0, droplistdel ? w - 80 : w - 50, fCellHeight));
     label->setBackgroundColor(gfx::Color::clear());
+    // An entry a little wider than its row shrinks (to 11 points), as a field's text does.
     label->setAdjustsFontSizeToFitWidth(true);
+    label->setMinimumFontSize(11);
     label->setTextColor(gfx::Color::black());
     label->setTag(kRowLabelTag);
     cell->contentView()->addSubview(label);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "controls/qzr_control_contract.h"
+#include "framework/qzr_theme_color.h"
 #include "controls/qzr_ui_text_field.h"
 #include "core/qzr_message_box.h"
 #include "platform/ui/button.h"
@@ -39,6 +40,9 @@ public:
 
   void setProperty(std::string_view property);
   void setFrame(gfx::Rect frame) override;
+  // The border and background colours taken from the skin are taken again after a skin
+  // change.
+  void layoutSubviews() override;
 
   // ---- text and look
   const std::string& text() const { return text_; }
@@ -134,6 +138,8 @@ private:
 
   std::shared_ptr<ui::View> backView_;
   std::shared_ptr<qzrUITextField> field_;
+  qzrSkinColour borderColour_;      // set when the borders come from the skin
+  qzrSkinColour backgroundColour_;  // set when the background comes from the skin
   std::shared_ptr<ui::Button> textButton_;
   std::shared_ptr<ui::Button> dropButton_;
   std::shared_ptr<ui::TableView> list_;

@@ -58,10 +58,18 @@ void qzrUILabel::setProperty(std::string_view property) {
     setText(text ? *text : std::string());
     auto* color = qzrPropertyValue(table, "textcolor");
     // A configured colour on the page (no fill of its own) follows the skin's pages.
-    const gfx::Color configured = color && !bg ? qzrThemeColor::qzrThemeTextColorOnPage(qzrPropertyColor(*color))
-                                  : color     ? qzrPropertyColor(*color)
-                                              : qzrThemeColor::qzrThemeTextColorLabel();
-    setTextColor(configured);
+    textColour_ = {};
+    if (color && bg) {
+      setTextColor(qzrPropertyColor(*color));
+    } else if (color) {
+      textColour_ = qzrSkinColour([onPage = qzrPropertyColor(*color)] {
+        return qzrThemeColor::qzrThemeTextColorOnPage(onPage);
+      });
+      setTextColor(textColour_.colour());
+    } else {
+      textColour_ = qzrSkinColour(&qzrThemeColor::qzrThemeTextColorLabel);
+      setTextColor(textColour_.colour());
+    }
     if (auto* v = qzrPropertyValue(table, "textalignment")) setTextAlignment(qzrPropertyAlignment(*v));
     auto* font = qzrPropertyValue(table, "font");
     setFont(qzrControlFont(font ? qzrPropertyFontSize(*font) : 15));
@@ -75,6 +83,11 @@ void qzrUILabel::setProperty(std::string_view property) {
   const std::string* rect = qzrPropertyValue(table, "rect");
   QzrRectRule rule{gfx::Rect(10, qzrDeviceIsPad() ? 2 : 7, 90, cellHeight_), cellWidth_, qzrControlBaseHeight()};
   setFrame(qzrPropertyRect(rect ? *rect : ",,,", rule));
+}
+
+void qzrUILabel::layoutSubviews() {
+  ui::Label::layoutSubviews();
+  if (auto renewed = textColour_.renewed(textColor())) setTextColor(*renewed);
 }
 
 void qzrUILabel::drawTextInRect(gfx::Context& context, gfx::Rect rect) {

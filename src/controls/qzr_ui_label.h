@@ -11,6 +11,7 @@
 #include <string>
 
 #include "controls/qzr_control_contract.h"
+#include "framework/qzr_theme_color.h"
 #include "platform/sys/notification_center.h"
 #include "platform/ui/button.h"
 #include "platform/ui/date_picker.h"
@@ -41,12 +42,16 @@ public:
   void setUIEdgeInsets(gfx::EdgeInsets insets) { margins_ = insets; setNeedsDisplay(); }
   gfx::EdgeInsets margins() const { return margins_; }
   void drawTextInRect(gfx::Context& context, gfx::Rect rect) override;
+  // A text colour the label took from the skin (its definition's colour on the page, or the
+  // skin's label colour) is taken again after a skin change; one set since stays.
+  void layoutSubviews() override;
 
 private:
   std::string tagcode_;
   double cellWidth_ = 0;
   double cellHeight_ = 0;
   gfx::EdgeInsets margins_{};
+  qzrSkinColour textColour_;  // set when the text colour comes from the skin
 };
 
 class qzrUITextView : public ui::TextView, public qzrUIBaseViewDelegate {

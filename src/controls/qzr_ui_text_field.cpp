@@ -102,7 +102,8 @@ void qzrUITextField::setProperty(std::string_view property) {
     setBackgroundColor(background ? qzrPropertyBackgroundColor(*background)
                                   : qzrThemeColor::qzrThemeBackgroundColorEditor());
     auto* borderColor = qzrPropertyValue(table, "bordercolor");
-    layer().borderColor = borderColor ? qzrPropertyColor(*borderColor) : qzrThemeColor::qzrThemeBorderColorEditor();
+    borderColour_ = borderColor ? qzrSkinColour() : qzrSkinColour(&qzrThemeColor::qzrThemeBorderColorEditor);
+    layer().borderColor = borderColor ? qzrPropertyColor(*borderColor) : borderColour_.colour();
     if (auto* v = qzrPropertyValue(table, "maxaction")) sendaction_ = qzrPropertyFlag(*v) && maxlen_ > 0;
     if (auto* v = qzrPropertyValue(table, "type")) keyboardBits_ = qzrPropertyFlagList(*v, keyboardBits_);
     setQzrKeyboardTypeFor(platformType);
@@ -229,6 +230,11 @@ void qzrUITextField::textFieldDidChange() {
     }
   }
   if (auto d = delegate_.lock()) d->qzrUIBaseView_textchange(*this, text());
+}
+
+void qzrUITextField::layoutSubviews() {
+  ui::TextField::layoutSubviews();
+  if (auto renewed = borderColour_.renewed(layer().borderColor)) layer().borderColor = *renewed;
 }
 
 gfx::Rect qzrUITextField::textRectForBounds(gfx::Rect b) const {

@@ -10,6 +10,7 @@
 #include <string>
 
 #include "controls/qzr_control_contract.h"
+#include "framework/qzr_theme_color.h"
 #include "platform/sys/notification_center.h"
 #include "platform/ui/text_field.h"
 
@@ -63,6 +64,8 @@ public:
   gfx::Rect textRectForBounds(gfx::Rect bounds) const override;
   gfx::Rect editingRectForBounds(gfx::Rect bounds) const override { return textRectForBounds(bounds); }
   void drawPlaceholderInRect(gfx::Context& context, gfx::Rect rect) override;
+  // A border colour the field took from the skin is taken again after a skin change.
+  void layoutSubviews() override;
 
 protected:
   void didResignFirstResponder() override;
@@ -87,6 +90,7 @@ private:
   std::optional<gfx::Color> placeholderColor_;
   bool ownKeyboard_ = false;
   sys::ObserverToken changeToken_;
+  qzrSkinColour borderColour_;  // set when the border colour comes from the skin
 };
 
 class qzrSysKeyboardDelegate;

@@ -333,8 +333,14 @@ void qzrUITableListView::applyTableFrame() {
 
 void qzrUITableListView::applyBackground() {
   gfx::Color c = nFixBackColor_ != 0 ? qzrMenuListColors::quoteBackground() : qzrMenuListColors::tradeBackground();
-  setBackgroundColor(c);
-  tableview_->setBackgroundColor(c);
+  if (backgroundColor() != c) setBackgroundColor(c);
+  if (tableview_->backgroundColor() != c) tableview_->setBackgroundColor(c);
+}
+
+void qzrUITableListView::layoutSubviews() {
+  ui::View::layoutSubviews();
+  // The skin's colours again: a skin change lays every view out.
+  applyBackground();
 }
 
 void qzrUITableListView::setFrame(gfx::Rect frame) {

@@ -130,6 +130,8 @@ public:
   std::string className() const override { return "qzrUITableListView"; }
 
   void setFrame(gfx::Rect frame) override;
+  // The list's and its table's colour taken from the skin again.
+  void layoutSubviews() override;
   void setNFixBackColor(int32_t v);
   int32_t nFixBackColor() const { return nFixBackColor_; }
 

@@ -55,7 +55,10 @@ const std::vector<PageRow>& tradeRows() {
                         false});
     r.push_back(PageRow{{3807, 12312}, "qzrUIChangePWViewController", kQzrTabTrade, "-2", true});
     {
-      PageRow row{{3808, 3809, 3811, {12330, 12332}}, "qzrUIBankDealerViewController", kQzrTabTrade, "-2", false};
+      // The multi-bank transfers and 资金内转 (3845-3850) are entries of the tablet's trading
+      // tab; the bank page builds their forms too, so a link to one opens it on either device.
+      PageRow row{{3808, 3809, 3811, 3845, 3847, 3848, 3850, {12330, 12332}}, "qzrUIBankDealerViewController",
+                  kQzrTabTrade, "-2", false};
       row.setup = [](const RowCall& c) { set(c.page, "setTitle:", ""); };
       r.push_back(row);
     }

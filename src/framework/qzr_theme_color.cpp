@@ -6,6 +6,7 @@
 #include "core/qzr_foundation_ext.h"
 #include "core/qzr_skin.h"
 #include "core/qzr_systerm_config.h"
+#include "platform/gfx/image.h"
 #include "platform/sys/text.h"
 
 namespace {
@@ -13,6 +14,15 @@ bool light() { return qzrSkinIndex() == 1; }
 gfx::Color rgb(int r, int g, int b) { return gfx::Color::rgb255(r, g, b); }
 gfx::Color pick(gfx::Color dark, gfx::Color lightColor) { return light() ? lightColor : dark; }
 const qzrTechSetting& chart() { return qzrTechSetting::getInstance(); }
+// What the skin's picture of that name shows in its middle, opaque; nothing for a missing or
+// see-through one.
+std::optional<gfx::Color> pictureMiddle(const char* name) {
+  const gfx::ImagePtr image = imageQzrNamed(name);
+  if (!image) return std::nullopt;
+  const gfx::Color c = image->pixel(image->pixelWidth() / 2, image->pixelHeight() / 2);
+  if (c.a < 0.5) return std::nullopt;
+  return c.withAlpha(1);
+}
 }  // namespace
 
 gfx::Color qzrThemeColor::qzrThemeBackgroundColor() { return pick(chart().backgroundColor(), rgb(249, 249, 249)); }
@@ -34,6 +44,14 @@ gfx::Color qzrThemeColor::qzrThemeTextColorMinor() { return pick(rgb(170, 170, 1
 gfx::Color qzrThemeColor::qzrThemeTextColorTabBar() { return pick(rgb(183, 183, 183), qzrThemeTextColorMinor()); }
 gfx::Color qzrThemeColor::qzrThemeTextColorSelectedRow() { return gfx::Color::white(); }
 gfx::Color qzrThemeColor::qzrThemeBackgroundColorSegmentBar() { return pick(rgb(20, 20, 20), rgb(250, 250, 250)); }
+gfx::Color qzrThemeColor::qzrThemeTextColorTabButton() {
+  const std::optional<gfx::Color> tab = pictureMiddle("QZRTabButtonBg.png");
+  return tab ? gfx::titleColorOn(*tab) : qzrThemeTextColorButton();
+}
+gfx::Color qzrThemeColor::qzrThemeTextColorReportRow() {
+  return gfx::readableOn(chart().fixTxtColor(),
+                         pictureMiddle("QZRReportContentBG.png").value_or(qzrThemeBackgroundColorHQ()));
+}
 gfx::Color qzrThemeColor::qzrThemeTintColor() { return pick(rgb(64, 156, 255), gfx::Color::systemBlue()); }
 gfx::Color qzrThemeColor::qzrThemeTextColorUp() {
   return light() ? gfx::readableOn(chart().upColor(), qzrThemeBackgroundColorSection()) : chart().upColor();
@@ -80,6 +98,22 @@ gfx::Color qzrThemeColor::qzrThemeHQReportCellColorEx() { return qzrThemeBackgro
 gfx::Color qzrThemeColor::qzrThemeHQTitleBackColor() { return rgb(41, 41, 41); }
 gfx::Color qzrThemeColor::qzrThemeHQTableSelectColor() { return rgb(56, 56, 56); }
 std::optional<std::string> qzrThemeColor::qzrStringWithThemeSubFix(const std::string&) { return std::nullopt; }
+
+qzrSkinColour::qzrSkinColour(std::function<gfx::Color()> make) : make_(std::move(make)) {}
+
+gfx::Color qzrSkinColour::colour() {
+  skin_ = qzrSkinIndex();
+  given_ = make_ ? make_() : gfx::Color();
+  return given_;
+}
+
+std::optional<gfx::Color> qzrSkinColour::renewed(const gfx::Color& shown) {
+  if (!make_ || skin_ == qzrSkinIndex()) return std::nullopt;
+  const bool unchanged = shown == given_;
+  const gfx::Color now = colour();
+  if (!unchanged) return std::nullopt;
+  return now;
+}
 
 gfx::Font qzrThemeFont::qzrThemeHQWudangFont() {
   if (auto config = QZRCSystermConfig::existingShareClass()) {

@@ -3,6 +3,7 @@
 // the skin index at the call; nothing is cached.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -39,6 +40,14 @@ struct qzrThemeColor {
   // The band behind a segmented control heading a login form (账号登录 / 预设账号 / 账号管理),
   // and the credit login's form: near black on the dark skin, near white on the light one.
   static gfx::Color qzrThemeBackgroundColorSegmentBar();
+  // The title of a tab button drawn on "QZRTabButtonBg.png" (the intraday page's 分时 / 明细 /
+  // 分价, the information page's 信息地雷 / F10 / 财务): white or black, whichever reads on the
+  // picture (dark on both skins); the button text colour where the picture is missing.
+  static gfx::Color qzrThemeTextColorTabButton();
+  // Figures and names on the report rows' picture "QZRReportContentBG.png" (the finance
+  // rows): the fixed text colour, darkened until it reads at 4.5:1 on the light skin's pale
+  // rows; on the quote background where the picture is missing.
+  static gfx::Color qzrThemeTextColorReportRow();
   // Titles of plain buttons and links: the platform's blue, lighter on the dark skin.
   static gfx::Color qzrThemeTintColor();
   // Rising and falling figures drawn on the skin's own pages (trade forms, query grids): the
@@ -89,6 +98,26 @@ struct qzrThemeColor {
 
   // Instance operation of the group; answers none.
   static std::optional<std::string> qzrStringWithThemeSubFix(const std::string& text);
+};
+
+// A colour a view takes from the skin when it is made, taken again after a skin change (a
+// skin change lays every view out): the view keeps how the colour is made, not the colour.
+// A colour set on the view otherwise since stays.
+class qzrSkinColour {
+public:
+  qzrSkinColour() = default;
+  explicit qzrSkinColour(std::function<gfx::Color()> make);
+  // The colour for the current skin (noted as the one given to the view).
+  gfx::Color colour();
+  // After a skin change, the new skin's colour when the view still shows the one given for
+  // the old skin (`shown`); nothing otherwise, or when the skin is the same.
+  std::optional<gfx::Color> renewed(const gfx::Color& shown);
+  explicit operator bool() const { return static_cast<bool>(make_); }
+
+private:
+  std::function<gfx::Color()> make_;
+  int32_t skin_ = 0;
+  gfx::Color given_;
 };
 
 struct qzrThemeFont {

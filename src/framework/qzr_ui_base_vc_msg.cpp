@@ -48,7 +48,10 @@ std::shared_ptr<ui::ViewController> sharedOf(ui::ViewController* page) {
 // ---- dispatch ------------------------------------------------------------------------------
 
 bool QZRUIBaseVCMsg::IsSystermLoginMsg(int64_t id) {
-  if (id >= 3800 && id <= 4800 && id != 3802) return true;
+  // The log-outs need no login: the credit log-out without a credit login says there was none
+  // (as the trading log-out does), rather than ask for the phone verification first.
+  if (id == 3802 || id == 3999 || id == 15499) return false;
+  if (id >= 3800 && id <= 4800) return true;
   return inRanges({{12301, 20099}, 10103, 10104, 10105, 3304, 3305, 3306, 3308, 5807, 5808, 5817, 3701, 3606, 3209,
                    3210, 3211, 3224, 3225, 3228},
                   id);

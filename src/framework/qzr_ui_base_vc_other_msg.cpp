@@ -207,10 +207,7 @@ int32_t qzrUIBaseVCOtherMsg::qzrSystermLogin(const QZRUIMessage* m, const std::s
   if (m) {
     auto id = static_cast<int64_t>(m->m_nMsgType());
     uint64_t type = inRanges({3920, {3922, 3998}, 15000, {15002, 15498}}, id) ? 1 : 0;
-    // The credit log-outs need no trading login: asking for the ordinary one here would make
-    // a customer logged in to the credit account only log in to stock trading to leave it.
-    const bool creditLogout = id == 3999 || id == 15499;
-    if (!creditLogout && !QZRUIBaseVCMsg::qzrTradeLogin(id, m->m_wParam(), m->m_lParam(), type)) return -1;
+    if (!QZRUIBaseVCMsg::qzrTradeLogin(id, m->m_wParam(), m->m_lParam(), type)) return -1;
   }
   if (hasVerifiedMobile()) return 0;
   if (m) showSysLoginPage(static_cast<int64_t>(m->m_nMsgType()), m->m_wParam(), m->m_lParam(), true, delegate, isServer);

@@ -529,7 +529,7 @@ bool qzrRZRQBuySellView::CheckInput() {
     return false;
   }
   const std::string side = bBuyFlag_ ? "买入" : "卖出";
-  std::string text = sys::sprintf(" 委托账号:%@\r\n股票代码:%@\r\n股票名称:%@\r\n委托价格:%@\r\n委托数量:%@\r\n\r\n确认%@该股票？",
+  std::string text = sys::sprintf("委托账号:%@\r\n股票代码:%@\r\n股票名称:%@\r\n委托价格:%@\r\n委托数量:%@\r\n\r\n确认%@该股票？",
                                   ayAccount_[static_cast<std::size_t>(row)], code,
                                   qzrTradeView_->GetLabelText(kRZRQName).value_or(""), price, volume, side);
   if (nLeadTSFlag_ == 0 && !nsTSInfo_.empty()) text = sys::sprintf("%@\r\n%@", text, nsTSInfo_);

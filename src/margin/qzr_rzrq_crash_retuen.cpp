@@ -192,7 +192,7 @@ bool qzrRZRQCrashRetuen::CheckInput() {
     return false;
   }
   ShowMoneyConfirm(qzrMoneyKind::Return,
-                   sys::sprintf(" 委托账号:%@\r\n股票代码:%@\r\n委托数量:%@\r\n\r\n确认%@该股票？",
+                   sys::sprintf("委托账号:%@\r\n股票代码:%@\r\n委托数量:%@\r\n\r\n确认%@该股票？",
                                 ayAccount_[static_cast<std::size_t>(row)], code, volume, std::string("现券还券")),
                    kConfirmTag, "现券还券", "现券还券", "取消");
   return true;

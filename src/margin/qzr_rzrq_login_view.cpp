@@ -162,6 +162,7 @@ void qzrRZRQLoginView::showComPassRow(bool show) {
   if (!qzrTableView_) return;
   qzrTableView_->SetImageHidenFlag(kCreditLoginComPassRow, show);
   qzrTableView_->OnRefreshTableView();
+  UpdateLoginButton();
   qzrTableView_->setEditorText("", std::nullopt, kQzrTradeLoginPassword, false);
   qzrTableView_->setEditorText("", std::nullopt, kQzrTradeLoginComPassword, false);
 }
@@ -188,13 +189,12 @@ void qzrRZRQLoginView::qzrDroplistView_didSelectIndex(qzrUIDroplistView& list, i
 // ---- login
 
 void qzrRZRQLoginView::OnLogin() {
-  if (!qzrTableView_) return;
+  if (!qzrTableView_ || loginInFlight()) return;
   auto record = recordAt(qzrTableView_->getComBoxSelctedIndex(kQzrTradeLoginAccount));
   if (!record || record->nsAccount().empty()) return;
   const std::string password = qzrTableView_->GetEidtorText(kQzrTradeLoginPassword).value_or("");
   if (password.empty()) return;
   sys::Value fields = sys::Value::object();
-  fields["Reqno"] = nextReqno(kLoginReqnoLimit);
   if (!record->nsAccountType().empty()) fields["accounttype"] = record->nsAccountType();
   if (!record->nsCellIndex().empty()) fields["YybCode"] = record->nsCellIndex();
   fields["account"] = record->nsAccount();
@@ -203,8 +203,7 @@ void qzrRZRQLoginView::OnLogin() {
   if (qzrTableView_->getViewWithTag(kQzrTradeLoginComPassword))
     fields["ComPassword"] = qzrTableView_->GetEidtorText(kQzrTradeLoginComPassword).value_or("");
   fields["tokentype"] = "1";
-  loginRecord_ = record;
-  qzrMoblieStockComm::getShareInstance()->onSendDataAction("104", fields);
+  if (SendLogin("104", std::move(fields), kLoginReqnoLimit)) loginRecord_ = record;
 }
 
 std::optional<uint64_t> qzrRZRQLoginView::OnCommNotify(qzrNewMSParse* answer, const qzrMessageEvent*) {
@@ -215,6 +214,8 @@ std::optional<uint64_t> qzrRZRQLoginView::OnCommNotify(qzrNewMSParse* answer, co
     if (AcceptAnswer(*answer) && answer->GetErrorNo() >= 0) takeAccountList(*answer);
     return 0;
   }
+  // Only the answer of the login on its way: one given up (told then) makes no login.
+  if ((answer->IsAction("100") || answer->IsAction("104")) && !TakeLoginAnswer(*answer)) return 0;
   if (TakeAnswer(*answer) != qzrTradeAnswer::Take) return 0;
   if (answer->IsAction("100") || answer->IsAction("104")) {
     takeLogin(*answer);

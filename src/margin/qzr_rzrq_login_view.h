@@ -4,7 +4,8 @@
 // account list, logs the chosen one in (104) with its password and, when the account needs
 // one, its communication password, records the session and then closes the presented page
 // and runs the held message. It also deletes saved accounts (209 for server-listed ones)
-// and opens the add-account page.
+// and opens the add-account page. A login that gets no answer within the client's request
+// time-out, or loses its link, is given up and told, as on the trading login.
 //
 // The list's selected index is a position in the credit list: the account choice, the
 // recorded login and the deletion all take their record from that list.
@@ -74,7 +75,8 @@ public:
   void ChangeSegmentFont(ui::SegmentedControl& control);
 
   // ---- requests and answers
-  // The chosen credit account with its password (104); nothing without both.
+  // The chosen credit account with its password (104); nothing without both, nor while a
+  // login is on its way (qzrLoginFormBase::SendLogin).
   void OnLogin() override;
   void OnButton(ui::View&) { OnLogin(); }
   std::optional<uint64_t> OnCommNotify(qzrNewMSParse* answer, const qzrMessageEvent* event) override;

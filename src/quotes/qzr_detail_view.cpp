@@ -168,7 +168,7 @@ std::optional<uint64_t> qzrDetailView::OnCommNotify(qzrNewMSParse* answer, const
   // 7. Rows: prices on the security's scale (the head's thousandths; ten-thousandths with the
   // quote record's decimals for the forex family), each price and its change coloured by how
   // the price prints against the printed previous close, so a change reads red when it rises
-  // whichever side traded it.
+  // whichever side traded it; the change is the printed price less the printed close.
   const qzrPriceScale scale =
       qzrHeadPriceScale(stock ? stock->stockType() : 0, {3, tNewDetailHead_.ucDecimal}, PriceData_.ucDecimal);
   const std::int32_t decimals = scale.decimals;
@@ -196,7 +196,9 @@ std::optional<uint64_t> qzrDetailView::OnCommNotify(qzrNewMSParse* answer, const
     cells->push_back(QZRGridData::make(v.nstime, qzrThemeColor::qzrThemeHQBalanceColor()));
     cells->push_back(QZRGridData::make(qzrPriceString(price, 0, decimals, divisor), priceColour));
     cells->push_back(QZRGridData::make(volume, volumeColour));
-    cells->push_back(QZRGridData::make(qzrPriceString(price - preClose, 0, decimals, divisor), priceColour));
+    cells->push_back(
+        QZRGridData::make(qzrPriceString(qzrPrintedChange(price, preClose, decimals, divisor), 0, decimals, divisor),
+                          priceColour));
     rows.push_back(std::move(cells));
   }
 

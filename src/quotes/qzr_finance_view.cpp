@@ -58,8 +58,11 @@ void qzrFinaceInView::drawRect(gfx::Context& context, gfx::Rect rect) {
   DrawBackground(context);
   const gfx::Font font = financeTextFont();
   context.save();
+  // The rows' texts lie on the report rows' picture, pale on the light skin; the notice on the
+  // quote background.
   context.setFillColor(qzrThemeColor::qzrThemeHQFixTextColor());
   if (bHaveFinace_ && !ayData_.empty()) {
+    context.setFillColor(qzrThemeColor::qzrThemeTextColorReportRow());
     const double t =
         gfx::FontMetrics::current().measureIn(kFinanceEmptyText, font, gfx::Size(rect.size.width, kRowHeight), gfx::LineBreakMode::WordWrap)
             .height;

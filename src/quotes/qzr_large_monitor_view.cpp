@@ -13,6 +13,7 @@
 #include "framework/qzr_stock_info.h"
 #include "framework/qzr_theme_color.h"
 #include "platform/gfx/font.h"
+#include "platform/gfx/font_metrics.h"
 #include "platform/sys/crypto.h"
 #include "platform/sys/format.h"
 #include "platform/sys/text.h"
@@ -202,8 +203,13 @@ void qzrLargeMonitorView::drawLargeInfo(gfx::Context& context, gfx::Rect) {
     } else {
       const std::size_t cls = (sell ? 4 : 0) + (line - 2);
       const gfx::Color colour = cls < ayRGB_.size() ? colorWithQzrRGBStr(ayRGB_[cls]) : white;
+      // The class's colour key: a square of the pie slice's colour, as wide as a mark and a
+      // space of the text (a shape, no text to read).
+      const gfx::Size mark = gfx::FontMetrics::current().measure(kLargeMark, font);
+      const double side = std::round(font.size * 0.6);
+      const gfx::Size line = gfx::FontMetrics::current().measure("■", font);
       context.setFillColor(colour);
-      const gfx::Size mark = context.drawText(kLargeMark, cell(0), font, left);
+      context.fillRect(gfx::Rect(cell(0).origin.x + 1, y + std::max(0.0, (line.height - side) / 2), side, side));
       gfx::Rect name = cell(0);
       name.origin.x += mark.width;
       name.size.width = std::max(0.0, name.size.width - mark.width);

@@ -55,6 +55,13 @@ PriceViewCell priceViewPrice(int32_t value, const TNewPriceData& d, int32_t divi
           qzrThemeColor::qzrThemeHQPriceColor(value, d.nPreClosePrice, d.ucDecimal, divisor)};
 }
 
+// The day's prices a layout opens with: 昨收 (level), 开盘, 最高, 最低.
+std::vector<PriceViewCell> priceViewDayPrices(const TNewPriceData& d, int32_t divisor) {
+  return {{qzrPriceString(d.nPreClosePrice, 0, d.ucDecimal, divisor), qzrThemeColor::qzrThemeHQBalanceColor()},
+          priceViewPrice(d.nOpenPrice, d, divisor), priceViewPrice(d.nHighPrice, d, divisor),
+          priceViewPrice(d.nLowPrice, d, divisor)};
+}
+
 std::string priceViewPercent(int64_t value) { return sys::sprintf("%.2f%%", static_cast<double>(value) / 100.0); }
 
 bool priceViewLevel2Type(uint32_t t) {
@@ -73,6 +80,9 @@ std::vector<std::string> priceViewLabels(std::string_view text) {
   }
   return out;
 }
+
+// The fund layout's rows: the day's prices, then its trading.
+constexpr std::string_view kFundLabels = "昨收|开盘|最高|最低|均价|振幅|现手|总手|成交额|量比|委比|外盘|内盘";
 
 // The futures layout's rows (the last one empty).
 constexpr std::string_view kFuturesLabels = "前结|开盘|最高|最低|委比|委差|卖价|买价|总手|现手|日增|持仓|内盘|外盘|";
@@ -359,18 +369,25 @@ void qzrPriceView::onDrawPrice(gfx::Context& context, gfx::Rect rect) {
     PriceDrawRect_.size.height = std::max(0.0, PriceDrawRect_.size.height - kSwitchHeight);
   };
 
-  switch (qzrPriceFamilyOf(static_cast<int32_t>(t))) {
+  const qzrPriceFamily family = qzrPriceFamilyOf(static_cast<int32_t>(t));
+  switch (family) {
     case qzrPriceFamily::Index:
       showSwitches(false);
       onDrawIndexPrice(context, false);
       break;
     case qzrPriceFamily::Stock:
+    case qzrPriceFamily::Fund: {
+      // A fund trades as a share does: its ladder and, for its figures, the fund layout.
+      const auto drawFigures = [&] {
+        if (family == qzrPriceFamily::Fund) onDrawFundPrice(context);
+        else onDrawStockPrice(context);
+      };
       if (qzrPriceStyle_ == 2) {
         showSwitches(false);
         const double ladder = PriceDrawRect_.size.height * 2 / 5;
         splitArea(ladder, 0, PriceDrawRect_.size.height - ladder);
         onDrawStockWuKou(context);
-        onDrawStockPrice(context);
+        drawFigures();
       } else {
         if (wudangOnly) {
           showSwitches(false);
@@ -380,10 +397,11 @@ void qzrPriceView::onDrawPrice(gfx::Context& context, gfx::Rect rect) {
           belowSwitches();
         }
         WuKouDrawRect_ = PriceDrawRect_;
-        if (bPrice_) onDrawStockPrice(context);
+        if (bPrice_) drawFigures();
         else onDrawStockWuKou(context);
       }
       break;
+    }
     case qzrPriceFamily::HongKong: {
       const bool noLevel2 = (t & 0x0F00u) == 0x300u;
       if (qzrPriceStyle_ == 2) {
@@ -406,9 +424,6 @@ void qzrPriceView::onDrawPrice(gfx::Context& context, gfx::Rect rect) {
       }
       break;
     }
-    case qzrPriceFamily::Fund:
-      showSwitches(false);
-      break;
     case qzrPriceFamily::Futures:
       showSwitches(false);
       if ((t & 0xFFF0u) == 0x4660u) onDrawStockPrice(context);
@@ -473,6 +488,26 @@ void qzrPriceView::onDrawStockPrice(gfx::Context& context) {
   };
   priceViewDrawRows(context, PriceDrawRect_, "均价|现手|总手|换手|PE|净资产|总股本|流通盘|量比|委比|委差|外盘|内盘", cells,
                     ui::isPad() ? 11 : 1);
+}
+
+void qzrPriceView::onDrawFundPrice(gfx::Context& context) {
+  const TNewPriceData& d = priceData_;
+  const int32_t amount = usedAmount();
+  const int32_t divisor = qzrPriceDivisorOf(stockType());
+  const gfx::Color neutral = qzrThemeColor::qzrThemeHQAxisTextColor();
+  std::vector<PriceViewCell> cells = priceViewDayPrices(d, divisor);
+  cells.insert(cells.end(), {
+      priceViewPrice(d.nAvgPrice, d, divisor),
+      {priceViewPercent(d.nAmplitude), neutral},
+      {qzrAmountStringU(static_cast<uint32_t>(d.stockData.nCurVolume) / static_cast<uint32_t>(amount)), neutral},
+      {qzrAmountStringU(d.ulTotalVolume / static_cast<uint32_t>(amount)), neutral},
+      {qzrAmountStringF(d.fTotalAmount), neutral},
+      {qzrPriceString(d.nVolumeRatio, 0, 2, 100), neutral},
+      {priceViewPercent(d.nOrderRatio), priceViewColourOf(d.nOrderRatio, 0)},
+      {qzrAmountString(d.nOuterVolume / 100), qzrThemeColor::qzrThemeHQUpColor()},
+      {qzrAmountString(d.nInnerVolume / 100), qzrThemeColor::qzrThemeHQDownColor()},
+  });
+  priceViewDrawRows(context, PriceDrawRect_, kFundLabels, cells, ui::isPad() ? 11 : 1);
 }
 
 void qzrPriceView::onDrawIndexPrice(gfx::Context& context, bool outerMarket) {
@@ -551,16 +586,12 @@ void qzrPriceView::onDrawQHPrice(gfx::Context& context) {
 void qzrPriceView::onDrawWHPrice(gfx::Context& context) {
   const TNewPriceData& d = priceData_;
   const int32_t divisor = qzrPriceDivisorOf(stockType());
-  auto price = [&](int32_t v) { return priceViewPrice(v, d, divisor); };
-  const std::vector<PriceViewCell> cells = {
-      {qzrPriceString(d.nPreClosePrice, 0, d.ucDecimal, divisor), qzrThemeColor::qzrThemeHQBalanceColor()},
-      price(d.nOpenPrice),
-      price(d.nHighPrice),
-      price(d.nLowPrice),
+  std::vector<PriceViewCell> cells = priceViewDayPrices(d, divisor);
+  cells.insert(cells.end(), {
       {priceViewPercent(d.nAmplitude), qzrThemeColor::qzrThemeHQAxisTextColor()},
-      price(d.stockData.nSellPrice1),
-      price(d.stockData.nBuyPrice1),
-  };
+      priceViewPrice(d.stockData.nSellPrice1, d, divisor),
+      priceViewPrice(d.stockData.nBuyPrice1, d, divisor),
+  });
   priceViewDrawRows(context, PriceDrawRect_, "昨收|开盘|最高|最低|振幅|卖价|买价", cells, ui::isPad() ? 11 : 1);
 }
 
@@ -636,10 +667,13 @@ void qzrPriceView::onDrawNewPrice(gfx::Context& context) {
   const PriceViewCell last = priceViewPrice(d.nNewPrice, d, divisor);
   context.setFillColor(last.colour);
   context.drawText(last.text, origin, gfx::Font::named("HelveticaNeue", 40));
-  // With a last price, no change reads 0.00 as in the lists; without one, "-". The rate is a
-  // percentage in hundredths, two decimals whatever the price's decimals.
+  // With a last price, no change reads 0.00 as in the lists; without one, "-". The change is
+  // the printed last less the printed base. The rate is a percentage in hundredths, two
+  // decimals whatever the price's decimals.
   const bool priced = d.nNewPrice != 0;
-  const std::string change = priced ? qzrChangeString(d.nChange, d.ucDecimal, divisor) : std::string("-");
+  const std::string change =
+      priced ? qzrChangeString(qzrPrintedRecordChange(d.nNewPrice, d.nChange, d.ucDecimal, divisor), d.ucDecimal, divisor)
+             : std::string("-");
   const std::string rate = priced ? qzrChangeString(d.nChangeRatio, 2, 100) : std::string("-");
   context.drawText(change, gfx::Point(origin.x + 185, origin.y), gfx::Font::named("HelveticaNeue", 15));
   context.drawText(rate + "%", gfx::Point(origin.x + 175, origin.y + 20), gfx::Font::named("HelveticaNeue", 18));

@@ -91,6 +91,9 @@ public:
 private:
   void drawBackGroundRect(gfx::Context& context, gfx::Rect rect);
   void onDrawStockPrice(gfx::Context& context);
+  // A fund's figures (a listed fund, or a money fund at its unit value): the day's prices,
+  // average, amplitude, volumes, amount, volume ratio, order ratio, outer and inner volume.
+  void onDrawFundPrice(gfx::Context& context);
   void onDrawStockWuKou(gfx::Context& context);
   void onDrawIndexPrice(gfx::Context& context, bool outerMarket);
   void onDrawHKPrice(gfx::Context& context);

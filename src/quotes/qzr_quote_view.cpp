@@ -493,9 +493,12 @@ void qzrQuoteView::UpdateLabelData() {
   if (!hasNoAddBtn_) updateAddDelImage();
 
   // 6. Change line.
-  // Without a last price both are "-"; with one, no change reads 0.00 as in the lists.
+  // Without a last price both are "-"; with one, no change reads 0.00 as in the lists. The
+  // change is the printed last less the printed base, so it agrees with the prices shown.
   const bool priced = d.nNewPrice != 0;
-  const std::string change = priced ? qzrChangeString(d.nChange, decimals, divisor) : std::string("-");
+  const std::string change =
+      priced ? qzrChangeString(qzrPrintedRecordChange(d.nNewPrice, d.nChange, decimals, divisor), decimals, divisor)
+             : std::string("-");
   const std::string rate = (priced ? qzrChangeString(d.nChangeRatio, 2, 100) : std::string("-")) + "%";
   if (lblRatioValue_) {
     lblRatioValue_->setText(change + "  " + rate);

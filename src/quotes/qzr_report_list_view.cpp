@@ -21,6 +21,7 @@
 #include "platform/sys/object.h"
 #include "platform/sys/param.h"
 #include "platform/sys/text.h"
+#include "platform/sys/value_text.h"
 #include "platform/ui/device.h"
 #include "quotes/qzr_report_grid_host.h"
 
@@ -366,13 +367,28 @@ std::optional<uint64_t> qzrReportListView::OnCommNotify(qzrNewMSParse* answer, c
     reportView_->CreatePageData(rows, titles, reqchange_);
   }
 
-  // 10. On a tablet the first answer of a user-driven request selects the first row when the
-  // tablet quote page shows a stock.
+  // 10. On a tablet the first answer of a user-driven request chooses a row when the tablet
+  // quote page shows a stock: the stock shown when the list holds it, else the first.
   if (bFlag_ && ui::isPad()) {
-    if (reportView_ && ownerShowsStockDetail()) reportView_->setSelectRow(0);
+    if (reportView_ && ownerShowsStockDetail()) reportView_->setSelectRow(rowToChoose());
     bFlag_ = false;
   }
   reqchange_ = 0;
+  return 0;
+}
+
+std::int64_t qzrReportListView::rowToChoose() const {
+  if (!shownStock_) return 0;
+  const std::string code = sys::trimWhitespace(shownStock_->stockCode().value_or(""));
+  if (code.empty()) return 0;
+  const std::int64_t type = shownStock_->stockType();
+  for (std::size_t row = 0; row < ayStockData_.size(); ++row) {
+    const sys::Value& stock = ayStockData_[row];
+    if (sys::trimWhitespace(sys::dictText(stock, "Code")) != code) continue;
+    const std::int64_t rowType = sys::intValue(sys::dictText(stock, "StockType"));
+    if (type != 0 && rowType != 0 && rowType != type) continue;
+    return static_cast<std::int64_t>(row);
+  }
   return 0;
 }
 

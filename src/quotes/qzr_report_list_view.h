@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "controls/qzr_grid_data.h"
@@ -101,6 +102,11 @@ public:
   std::int64_t valuecount() const { return valuecount_; }
   // The grid's current row.
   void setCurrentIndex(std::int64_t row);
+  // The stock the owner shows beside the list (the tablet quote page's detail panel), or
+  // none. The first answer of a request chooses its row when the list holds it (same code,
+  // and same market type where both rows say one), else the first row: a list asked for again
+  // (the tab shown again, the own stocks changed) keeps the stock the panel shows.
+  void setShownStock(std::shared_ptr<qzrStockInfo> stock) { shownStock_ = std::move(stock); }
   const std::vector<std::string>& ayStockType() const { return ayStockType_; }
   // Code, Name and StockType of every shown row of the last answer.
   const std::vector<sys::Value>& ayStockData() const { return ayStockData_; }
@@ -152,6 +158,8 @@ private:
   bool ownerShowsStockDetail() const;
   // The type text of shown row r: type-5 lists skip the sector index row.
   std::optional<std::string> shownRowType(std::int64_t row) const;
+  // The row of the last answer that holds the shown stock (setShownStock), else 0.
+  std::int64_t rowToChoose() const;
 
   std::shared_ptr<QZRUIReportGridView> reportView_;
   bool direction_ = true;
@@ -168,4 +176,5 @@ private:
   std::int32_t fixRowCount_ = 0;
   std::int64_t nReportType_ = 0;
   std::vector<sys::Value> ayStockData_;
+  std::shared_ptr<qzrStockInfo> shownStock_;
 };

@@ -292,6 +292,8 @@ void QZRUIReportViewController::OnSelectHQData(const std::shared_ptr<qzrStockInf
     pStockDetailView_->SetStockCode(stock);
     LoadLayoutView();
   }
+  // The list asked for again (the page shown again, the own stocks changed) keeps this stock.
+  if (pReportGrid_) pReportGrid_->setShownStock(stock);
   if (nCurTranseType_ != 1 && pMenuView_ && pReportGrid_ && pStockDetailView_) {
     nCurTranseType_ = 1;
     const gfx::Rect panelFrame = pStockDetailView_->frame();
@@ -328,6 +330,7 @@ void QZRUIReportViewController::OnBtnFullScreen(ui::View*) {
   listPutAway_ = false;
   LoadLayoutView();
   nCurTranseType_ = 0;
+  if (pReportGrid_) pReportGrid_->setShownStock(nullptr);
   setTitleType(kTitleList);
   if (auto bar = qzrTitleView()) bar->setCurrentStockInfo(std::string(), std::string());
   auto base = qzrBaseView();

@@ -17,11 +17,14 @@
 #include "framework/qzr_base_view_controller.h"
 #include "framework/qzr_msg_host.h"
 #include "framework/qzr_theme_color.h"
+#include "platform/gfx/color.h"
 #include "platform/gfx/font.h"
 #include "platform/sys/param.h"
 #include "platform/sys/text.h"
 #include "platform/sys/value.h"
 #include "platform/sys/value_text.h"
+#include "platform/ui/keyboard.h"
+#include "platform/ui/window.h"
 #include "quotes/qzr_user_stock.h"
 
 namespace {
@@ -158,6 +161,14 @@ void qzrUISearchStockTableCell::SetContentTextColor(const gfx::Color& first, con
   nameLabel_->setTextColor(second);
 }
 
+void qzrUISearchStockTableCell::SetRowColor(const gfx::Color& row) {
+  setBackgroundColor(row);
+  contentView()->setBackgroundColor(row);
+  const bool disc = gfx::contrastRatio(gfx::Color::white(), row) < 3;
+  button_->setBackgroundColor(disc ? gfx::Color::rgb255(160, 166, 178) : gfx::Color::clear());
+  button_->layer().cornerRadius = disc ? 15 : 0;
+}
+
 // ---------------------------------------------------------------- phone view
 
 qzrUISearchStockView::qzrUISearchStockView(gfx::Rect frame, bool showSearchView)
@@ -166,8 +177,41 @@ qzrUISearchStockView::qzrUISearchStockView(gfx::Rect frame, bool showSearchView)
 std::shared_ptr<qzrUISearchStockView> qzrUISearchStockView::create(gfx::Rect frame, bool showSearchView) {
   auto view = std::make_shared<qzrUISearchStockView>(gfx::Rect(), showSearchView);
   view->onSetViewRequest(true);
+  view->watchKeyboard();
   view->setFrame(frame);
   return view;
+}
+
+void qzrUISearchStockView::watchKeyboard() {
+  std::weak_ptr<qzrUISearchStockView> weak = std::static_pointer_cast<qzrUISearchStockView>(sharedView());
+  auto fit = [weak](const sys::Notification&) {
+    if (auto self = weak.lock()) self->layoutSubviews();
+  };
+  auto& center = sys::NotificationCenter::shared();
+  keyboardShown_ = center.addObserver(ui::KeyboardDidShowNotification, fit);
+  keyboardHidden_ = center.addObserver(ui::KeyboardDidHideNotification, fit);
+}
+
+void qzrUISearchStockView::layoutSubviews() {
+  qzrHqBaseView::layoutSubviews();
+  if (pContentView_ && !bounds().isEmpty()) pContentView_->setFrame(tableRect());
+}
+
+void qzrUISearchStockView::didMoveToWindow() {
+  qzrHqBaseView::didMoveToWindow();
+  setNeedsLayout();
+}
+
+gfx::Rect qzrUISearchStockView::tableRect() const {
+  const gfx::Rect b = bounds();
+  const double top = bShowSearchView_ ? 50 : 0;
+  gfx::Rect rect(b.origin.x, b.origin.y + top, b.size.width, std::max(0.0, b.size.height - top));
+  const ui::Window* shownIn = window();
+  if (!shownIn || !ui::Keyboard::isVisible()) return rect;
+  const gfx::Rect inWindow = convertRectTo(rect, nullptr);
+  const double covered = shownIn->convertToScreen({inWindow.minX(), inWindow.maxY()}).y - ui::Keyboard::frame().minY();
+  if (covered > 0) rect.size.height = std::max(0.0, rect.size.height - covered);
+  return rect;
 }
 
 void qzrUISearchStockView::setFrame(gfx::Rect frame) {
@@ -201,9 +245,8 @@ void qzrUISearchStockView::setFrame(gfx::Rect frame) {
   }
   pLabel_->setFrame(gfx::Rect(10, b.origin.y + top + 10, b.size.width - 20, 25));
   pLabel_->setBackgroundColor(back);
-  const gfx::Rect tableRect(b.origin.x, b.origin.y + top, b.size.width, b.size.height - top);
   if (!pContentView_) {
-    pContentView_ = std::make_shared<ui::TableView>(tableRect, ui::TableViewStyle::Plain);
+    pContentView_ = std::make_shared<ui::TableView>(tableRect(), ui::TableViewStyle::Plain);
     auto self = std::static_pointer_cast<qzrUISearchStockView>(sharedView());
     pContentView_->setDataSource(
         std::weak_ptr<ui::TableViewDataSource>(std::shared_ptr<ui::TableViewDataSource>(self, self.get())));
@@ -214,7 +257,7 @@ void qzrUISearchStockView::setFrame(gfx::Rect frame) {
     pContentView_->setSeparatorColor(gfx::Color::darkGrey());
     addSubview(pContentView_);
   } else {
-    pContentView_->setFrame(tableRect);
+    pContentView_->setFrame(tableRect());
   }
   pContentView_->setBackgroundColor(back);
   addSubview(pLabel_);  // stays in front
@@ -324,11 +367,13 @@ std::shared_ptr<ui::TableViewCell> qzrUISearchStockView::cellForRowAtIndexPath(u
   });
   cell->setFrame(gfx::Rect(0, 0, table.bounds().size.width, 40));
   cell->contentView()->setFrame(cell->bounds());
+  // The rows lie on the page: its colour (the owner's, else the skin's page colour: the quote
+  // list's dark band on the dark skin, near white on the light one), the texts whichever of
+  // white and black reads on it (dark ones on an owner's colour).
+  const gfx::Color rowColor = clBackColor_ ? *clBackColor_ : qzrThemeColor::qzrThemeBackgroundColor();
   if (clBackColor_) cell->SetContentTextColor(gfx::Color::darkText(), gfx::Color::darkText());
-  const gfx::Color rowColor = row % 2 == 0 ? qzrThemeColor::qzrThemeHQReportCellColor()
-                                           : qzrThemeColor::qzrThemeHQReportCellColorEx();
-  cell->setBackgroundColor(rowColor);
-  cell->contentView()->setBackgroundColor(rowColor);
+  else cell->SetContentTextColor(gfx::titleColorOn(rowColor), gfx::titleColorOn(rowColor));
+  cell->SetRowColor(rowColor);
   if (row >= 0 && row < static_cast<long>(pStockArray_.size())) {
     cell->SetContentText(pStockArray_[static_cast<std::size_t>(row)]);
   }

@@ -15,6 +15,7 @@
 #include "framework/qzr_hq_base_view.h"
 #include "framework/qzr_stock_info.h"
 #include "platform/gfx/color.h"
+#include "platform/sys/notification_center.h"
 #include "platform/ui/button.h"
 #include "platform/ui/label.h"
 #include "platform/ui/table_view.h"
@@ -83,6 +84,9 @@ public:
   // Code, name and the add or remove image of the button, laid out in the cell's bounds.
   void SetContentText(const std::shared_ptr<qzrStockInfo>& stock);
   void SetContentTextColor(const gfx::Color& first, const gfx::Color& second);
+  // The row's colour behind the labels and the button. The add image is a white ring: on a
+  // row where white would not show, a grey disc lies behind it.
+  void SetRowColor(const gfx::Color& row);
 
   int64_t nBtnTag() const { return nBtnTag_; }
   int64_t nRowIndex() const { return nRowIndex_; }
@@ -115,6 +119,9 @@ public:
   // Background, search form (with the search view), not-found line and result table;
   // ignored for an empty rectangle.
   void setFrame(gfx::Rect frame) override;
+  // The result table placed again: the keyboard may have come or gone.
+  void layoutSubviews() override;
+  void didMoveToWindow() override;
   // Empty text: the results emptied, nothing sent; else a new request number and action 32.
   void RequestStock(const std::string& text);
   // Nothing: the results replaced (none for nothing); the table or the not-found line shown.
@@ -151,6 +158,11 @@ public:
   std::string searchText() const;
 
 private:
+  // Where the result table lies: under the form down to the view's foot, or to the keyboard's
+  // top while the keyboard covers the view's foot, so every row can be scrolled into sight.
+  gfx::Rect tableRect() const;
+  void watchKeyboard();
+
   std::shared_ptr<qzrUIVCBaseView> searchView_;
   std::shared_ptr<ui::TableView> pContentView_;
   std::vector<std::shared_ptr<qzrStockInfo>> pStockArray_;
@@ -158,4 +170,6 @@ private:
   bool bShowSearchView_ = false;
   std::string nsURL_;
   std::optional<gfx::Color> clBackColor_;
+  sys::ObserverToken keyboardShown_;
+  sys::ObserverToken keyboardHidden_;
 };

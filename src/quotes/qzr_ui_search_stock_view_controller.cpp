@@ -357,9 +357,7 @@ std::shared_ptr<ui::TableViewCell> qzrUISearchStockViewController_iPad::cellForR
   cell->setFrame(gfx::Rect(0, 0, table.bounds().size.width, 44));
   cell->contentView()->setFrame(cell->bounds());
   cell->SetContentTextColor(gfx::Color::black(), gfx::Color::black());
-  // The add image is a white ring: a grey disc behind it keeps it visible on the white rows.
-  cell->button()->setBackgroundColor(gfx::Color::rgb255(160, 166, 178));
-  cell->button()->layer().cornerRadius = 15;
+  cell->SetRowColor(gfx::Color::white());
   if (row >= 0 && row < static_cast<long>(pStockArray_.size())) {
     cell->SetContentText(pStockArray_[static_cast<std::size_t>(row)]);
   }

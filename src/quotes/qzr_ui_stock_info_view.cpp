@@ -179,7 +179,7 @@ void qzrUIStockInfoView::setBtnFrame(gfx::Rect rect) {
       label->setMinimumScaleFactor(0.5);
     }
     setQzrTitle(*button, infoTabTitle(tag));
-    setQzrTitleColor(*button, qzrThemeColor::qzrThemeTextColorButton());
+    setQzrTitleColor(*button, qzrThemeColor::qzrThemeTextColorTabButton());
     if (tag == kTabChartF10) button->addTarget(self(), &qzrUIStockInfoView::OnBtnF10, ui::ControlEventTouchUpInside);
     else button->addTarget(self(), &qzrUIStockInfoView::OnBtnClick, ui::ControlEventTouchUpInside);
     addSubview(button);

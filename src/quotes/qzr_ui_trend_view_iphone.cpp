@@ -216,13 +216,7 @@ void qzrUITrendView_iphone::setBtnFrame(gfx::Rect rect) {
         label->setMinimumScaleFactor(0.5);
       }
       setQzrTitle(*made, tab.title);
-      // The title reads on the tab's own image (dark in both skins), else on the page.
-      gfx::Color titleColour = qzrThemeColor::qzrThemeTextColorButton();
-      if (gfx::ImagePtr tabImage = imageQzrNamed(kTrendTabImage)) {
-        const gfx::Color middle = tabImage->pixel(tabImage->pixelWidth() / 2, tabImage->pixelHeight() / 2);
-        if (middle.a >= 0.5) titleColour = gfx::titleColorOn(middle);
-      }
-      setQzrTitleColor(*made, titleColour);
+      setQzrTitleColor(*made, qzrThemeColor::qzrThemeTextColorTabButton());
       made->addTarget(self(), &qzrUITrendView_iphone::OnBtnClick, ui::ControlEventTouchUpInside);
       addSubview(made);
       pAyBtn_.push_back(made);

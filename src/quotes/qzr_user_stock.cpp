@@ -267,11 +267,12 @@ std::optional<sys::Value> qzrUserStock::seedDefaultUserStock() {
   return defaults;
 }
 
-std::string qzrUserStock::GetNSUserStock(bool) {
-  if (auto seeded = seedDefaultUserStock()) return userStockJoinedCodes(*seeded);
-  auto stored = qzrLoadArrayPlist(kUserStockList);
-  return stored ? userStockJoinedCodes(qzrUserStock::reversedList(*stored)) : std::string();
+sys::Value qzrUserStock::ShownUserStockArray() {
+  if (auto seeded = seedDefaultUserStock()) return reversedList(*seeded);
+  return GetUserStockArray(false).value_or(sys::Value::array());
 }
+
+std::string qzrUserStock::GetNSUserStock(bool) { return userStockJoinedCodes(ShownUserStockArray()); }
 
 // ---- recent stocks
 

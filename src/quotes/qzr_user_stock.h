@@ -115,9 +115,12 @@ public:
   // Only the server delete (action 47, Direction "1"), with a registered mobile number; the
   // caller removes the stock from the local list. A download under way keeps the delete.
   static void SendDelUserStockReq(const qzrStockInfo* stock);
-  // The own-stock codes joined by ",", newest first. A list that was never saved is first
-  // seeded with the configured defaults (seedDefaultUserStock), which this call lists in
-  // configured order. The flag is not used.
+  // The own-stock list newest first, as the lists and the editor show it. A list that was
+  // never saved is first seeded with the configured defaults (seedDefaultUserStock), and shown
+  // in the same order as every later read of it shows it: the defaults are stored in their
+  // configured order as oldest first, so the last configured stock leads.
+  static sys::Value ShownUserStockArray();
+  // The codes of ShownUserStockArray joined by ",". The flag is not used.
   static std::string GetNSUserStock(bool unused = true);
 
   // ---- recent stocks

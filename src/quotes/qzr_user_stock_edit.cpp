@@ -177,6 +177,11 @@ std::shared_ptr<qzrUserStockEditView> qzrUserStockEditView::create() {
   return view;
 }
 
+void qzrUserStockEditView::layoutSubviews() {
+  qzrHqBaseView::layoutSubviews();
+  if (const gfx::Color page = qzrThemeColor::qzrThemeBackgroundColor(); backgroundColor() != page) setBackgroundColor(page);
+}
+
 void qzrUserStockEditView::setFrame(gfx::Rect frame) {
   if (frame.isEmpty()) return;
   qzrHqBaseView::setFrame(frame);
@@ -199,7 +204,8 @@ void qzrUserStockEditView::setFrame(gfx::Rect frame) {
 }
 
 void qzrUserStockEditView::LoadUserStock() {
-  pAyStockList_ = qzrUserStock::GetUserStockArray(false).value_or(sys::Value::array());
+  // A customer who edits before any list showed meets the configured defaults, as the lists do.
+  pAyStockList_ = qzrUserStock::ShownUserStockArray();
   if (pTableView_) pTableView_->reloadData();
 }
 

@@ -92,6 +92,8 @@ public:
 
   // Ignored for empty rectangles; makes the table on first use, else lays it over the bounds.
   void setFrame(gfx::Rect frame) override;
+  // The skin's page colour, taken again on each layout (a skin change lays every view out).
+  void layoutSubviews() override;
   // The own stocks newest first; the table reloaded.
   void LoadUserStock();
   void OnUserStockChanged(const sys::Notification& notification);

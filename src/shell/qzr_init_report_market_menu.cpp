@@ -214,19 +214,17 @@ bool QZRInitReportMarketMenu::RequestLogVolumeValid() {
 void QZRInitReportMarketMenu::RequestUserBlockStock(int32_t n) {
   nStockNum_ = n;
   if (n < 1) return;
-  std::optional<sys::Value> list = qzrUserStock::GetUserStockArray();
-  if (!list || !list->is_array() || list->empty()) {
-    // Only a list that was never saved takes the configured defaults: one the user emptied
-    // stays empty.
-    if (!QZRCSystermConfig::existingShareClass()) return;
-    list = qzrUserStock::seedDefaultUserStock();
-    if (!list) return;
-  }
-  if (list->empty()) return;
-  const std::size_t taken = std::min<std::size_t>(static_cast<std::size_t>(n), list->size());
+  const std::optional<sys::Value> saved = qzrUserStock::GetUserStockArray();
+  // Only a list that was never saved takes the configured defaults (one the user emptied stays
+  // empty), and only once the configuration is read.
+  if ((!saved || saved->empty()) && !QZRCSystermConfig::existingShareClass()) return;
+  // Newest first, as the lists show it, the defaults of a list never saved too.
+  const sys::Value list = qzrUserStock::ShownUserStockArray();
+  if (list.empty()) return;
+  const std::size_t taken = std::min<std::size_t>(static_cast<std::size_t>(n), list.size());
   std::string codes;
   for (std::size_t i = 0; i < taken; ++i) {
-    const sys::Value& entry = (*list)[i];
+    const sys::Value& entry = list[i];
     if (!entry.is_object() || entry.empty()) continue;
     const sys::Value* code = qzrObjectForKey(entry, "Code");
     if (!code || !code->is_string()) continue;

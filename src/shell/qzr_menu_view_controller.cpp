@@ -55,11 +55,12 @@ void qzrMenuViewController_iphone::LoadLayoutView() {
     pMenuView_->setBLocalTitle(false);
     pMenuView_->setIsMarketMenu(nFixBackColor_ != 0);
     pMenuView_->setNFixBackColor(nFixBackColor_);
-    // The light skin shows square sections.
-    if (qzrSkinIndex() == 1) pMenuView_->setBRound(false);
+    // The light skin shows square sections (set again on each layout: a skin change runs it).
+    pMenuView_->setBRound(qzrSkinIndex() != 1);
     content->addSubview(pMenuView_);
     qzrRefreshData();
   } else {
+    pMenuView_->setBRound(qzrSkinIndex() != 1);
     pMenuView_->setFrame(frame);
     pMenuView_->reloadData();
   }

@@ -52,13 +52,14 @@ void qzrNineCellViewController::LoadLayoutView() {
     if (fCellSize_ >= 1) pNineGridView_->setFCellSize(static_cast<double>(fCellSize_));
     content->addSubview(pNineGridView_);
   }
-  if (!dark) pNineGridView_->setClText(gfx::Color::black());
+  // The texts and the background follow the skin, on every layout (a skin change runs it).
+  pNineGridView_->setClText(dark ? std::nullopt : std::optional<gfx::Color>(gfx::Color::black()));
   if (!pAyNineCell_.empty()) {
     pNineGridView_->setAyCellDataAll(pAyNineCell_);
     pNineGridView_->setAyCellData(pAyNineCell_);
   }
   pNineGridView_->setFrame(frame);
-  if (!dark) pNineGridView_->setClBack(gfx::Color::white());
+  pNineGridView_->setClBack(dark ? std::nullopt : std::optional<gfx::Color>(gfx::Color::white()));
 }
 
 std::shared_ptr<qzrNineCellViewController> qzrNineCellViewController::childPageFor(const qzrNineCellData& data) {

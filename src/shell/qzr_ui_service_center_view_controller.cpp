@@ -42,12 +42,11 @@ void qzrUICustomerServiceCenterView::setFrame(gfx::Rect frame) {
     pMenuView_->setPlistfile(nsProfileName_, kMenuList);
     auto self = std::static_pointer_cast<qzrUICustomerServiceCenterView>(shared_from_this());
     pMenuView_->setQzrdelegate(std::shared_ptr<qzrUITableListViewDelegate>(self, self.get()));
-    // The light skin draws square sections.
-    if (qzrSkinIndex() == 1) pMenuView_->setBRound(false);
     addSubview(pMenuView_);
-  } else {
-    pMenuView_->setFrame(inner);
   }
+  // The light skin draws square sections (again on each layout: a skin change runs it).
+  pMenuView_->setBRound(qzrSkinIndex() != 1);
+  pMenuView_->setFrame(inner);
   pMenuView_->reloadData();
   pMenuView_->setBackgroundColor(qzrThemeColor::qzrThemeBackgroundColor());
 }

@@ -12,10 +12,37 @@
 #include "core/qzr_zj_account_info.h"
 #include "platform/sys/text.h"
 #include "platform/sys/value.h"
+#include "platform/ui/control.h"
+
+qzrLoginFormBase::qzrLoginFormBase() : login_(*this, [this](qzrLoginRequest::Change) { UpdateLoginButton(); }) {}
 
 qzrLoginFormBase::~qzrLoginFormBase() {
   for (auto& timer : timers_) timer->cancel();
 }
+
+// ---- the login on its way
+
+bool qzrLoginFormBase::SendLogin(std::string_view action, sys::Value fields, uint16_t reqnoLimit) {
+  if (loginInFlight()) return false;
+  fields["Reqno"] = nextReqno(reqnoLimit);
+  return login_.send(action, fields, *this, nqzrReqNo());
+}
+
+bool qzrLoginFormBase::TakeLoginAnswer(qzrNewMSParse& answer) { return login_.take(answer); }
+
+std::optional<uint64_t> qzrLoginFormBase::OnNotify(uint64_t wParam, const qzrMessageEvent*) {
+  if (wParam == static_cast<uint64_t>(kQzrEventConnectFail)) login_.linkFailed();
+  return 0;
+}
+
+void qzrLoginFormBase::UpdateLoginButton() {
+  auto* table = loginTable();
+  if (!table) return;
+  if (auto button = std::dynamic_pointer_cast<ui::Control>(table->getViewWithTag(kQzrTradeLoginButton)))
+    button->setEnabled(!loginInFlight() && !LoginHeld());
+}
+
+// ---- the tool bar and saved accounts
 
 bool qzrLoginFormBase::OnToolbarMenuClick(ui::View* sender) {
   switch (sender ? sender->tag() : 0) {

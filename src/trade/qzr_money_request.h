@@ -15,6 +15,7 @@
 #include <string>
 
 #include "comm/qzr_gcd_data_socket.h"
+#include "comm/qzr_request_watch.h"
 #include "platform/sys/notification_center.h"
 #include "platform/sys/object.h"
 
@@ -63,8 +64,9 @@ class qzrMoneyRequest : public sys::Object, public qzrSocketDataDelegate {
 public:
   using qzrSocketDataDelegate::OnCommNotify;
 
-  // Seconds the answer may take before the outcome counts as unknown.
-  static constexpr double kAnswerTimeout = 30;
+  // Seconds the answer may take before the outcome counts as unknown: the client's request
+  // time-out.
+  static constexpr double kAnswerTimeout = kQzrRequestTimeout;
 
   enum class State {
     InFlight,  // sent, no answer yet

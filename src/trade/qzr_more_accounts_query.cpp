@@ -7,10 +7,8 @@
 #include "comm/qzr_new_ms_parse.h"
 #include "core/qzr_jy_login_info.h"
 #include "platform/sys/param.h"
-#include "platform/sys/queue.h"
 #include "platform/sys/shared_instance.h"
 #include "platform/sys/thread_rule.h"
-#include "platform/sys/timer.h"
 #include "platform/sys/value.h"
 #include "trade/qzr_jy_login_records.h"
 #include "trade/qzr_trade_login_end.h"
@@ -27,10 +25,6 @@ std::vector<std::shared_ptr<qzrMoreAccountsQuery>>& moreAccountsQuestions() {
 
 qzrMoreAccountsQuery::qzrMoreAccountsQuery(std::weak_ptr<qzrJYLoginInfo> record, int32_t number)
     : record_(std::move(record)), number_(number) {}
-
-qzrMoreAccountsQuery::~qzrMoreAccountsQuery() {
-  if (timer_) timer_->cancel();
-}
 
 std::shared_ptr<qzrMoreAccountsQuery> qzrMoreAccountsQuery::Pending(const qzrJYLoginInfo* record) {
   if (!record) return nullptr;
@@ -64,18 +58,9 @@ void qzrMoreAccountsQuery::send() {
     return;
   }
   std::weak_ptr<qzrMoreAccountsQuery> weak = std::static_pointer_cast<qzrMoreAccountsQuery>(shared_from_this());
-  timer_ = sys::Timer::once(sys::Queue::main(), kPatience, [weak] {
+  watch_.start(comm->dataSocket(), kPatience, [weak](qzrRequestWatch::End) {
     if (auto self = weak.lock()) self->settle({Outcome::NotAnswered, {}});
   });
-  sentOn_ = comm->dataSocket();
-  linkObserver_ = sys::NotificationCenter::shared().addObserver(
-      kQzrLinkStateChangedNotification, [weak](const sys::Notification& notification) {
-        auto self = weak.lock();
-        auto link = notification.object.asObject<qzrGCDDataSocket>();
-        if (!self || !link || link != self->sentOn_.lock()) return;
-        const auto state = static_cast<uint32_t>(notification.userInfo().value(kQzrLinkStateKey, 0u));
-        if (state != kQzrLinkOpen) self->settle({Outcome::NotAnswered, {}});
-      });
 }
 
 std::optional<uint64_t> qzrMoreAccountsQuery::OnCommNotify(qzrNewMSParse* answer, const qzrMessageEvent*) {
@@ -101,7 +86,7 @@ std::optional<uint64_t> qzrMoreAccountsQuery::OnCommNotify(qzrNewMSParse* answer
 std::optional<uint64_t> qzrMoreAccountsQuery::OnNotify(uint64_t wParam, const qzrMessageEvent*) {
   if (wParam == static_cast<uint64_t>(kQzrEventConnectFail) && !settled_) {
     auto keep = shared_from_this();
-    settle({Outcome::NotAnswered, {}});
+    watch_.linkFailed();
   }
   return 0;
 }
@@ -109,9 +94,7 @@ std::optional<uint64_t> qzrMoreAccountsQuery::OnNotify(uint64_t wParam, const qz
 void qzrMoreAccountsQuery::settle(Result result) {
   if (settled_) return;
   settled_ = true;
-  if (timer_) timer_->cancel();
-  timer_.reset();
-  linkObserver_.reset();
+  watch_.stop();
   if (auto comm = qzrMoblieStockComm::getInstance()) comm->removeObj(this);
   auto& out = moreAccountsQuestions();
   out.erase(std::remove_if(out.begin(), out.end(), [this](const auto& q) { return q.get() == this; }), out.end());

@@ -19,14 +19,11 @@
 
 #include "comm/qzr_gcd_data_socket.h"
 #include "comm/qzr_new_reqno.h"
-#include "platform/sys/notification_center.h"
+#include "comm/qzr_request_watch.h"
 #include "platform/sys/object.h"
 
 class qzrJYLoginInfo;
 class qzrNewMSParse;
-namespace sys {
-class Timer;
-}
 
 class qzrMoreAccountsQuery : public sys::Object, public qzrSocketDataDelegate, public QzrListenerKey {
 public:
@@ -56,7 +53,6 @@ public:
   static std::shared_ptr<qzrMoreAccountsQuery> Pending(const qzrJYLoginInfo* record);
 
   qzrMoreAccountsQuery(std::weak_ptr<qzrJYLoginInfo> record, int32_t number);
-  ~qzrMoreAccountsQuery() override;
   std::string className() const override { return "qzrMoreAccountsQuery"; }
 
   std::optional<uint64_t> OnCommNotify(qzrNewMSParse* answer, const qzrMessageEvent* event) override;
@@ -69,9 +65,7 @@ private:
   std::weak_ptr<qzrJYLoginInfo> record_;
   const int32_t number_;
   std::vector<Done> done_;
-  std::shared_ptr<sys::Timer> timer_;
-  // The link the question went out on; its loss leaves the question without an answer.
-  std::weak_ptr<qzrGCDDataSocket> sentOn_;
-  sys::ObserverToken linkObserver_;
+  // kPatience, and the link the question went out on, whose loss leaves it without an answer.
+  qzrRequestWatch watch_;
   bool settled_ = false;
 };

@@ -21,9 +21,7 @@
 #include "framework/qzr_ui_base_vc_msg.h"
 #include "platform/gfx/color.h"
 #include "platform/gfx/font.h"
-#include "platform/sys/queue.h"
 #include "platform/sys/text.h"
-#include "platform/sys/timer.h"
 #include "platform/sys/value.h"
 #include "platform/ui/control.h"
 #include "platform/ui/device.h"
@@ -108,7 +106,7 @@ void qzrTradeLoginView::rebuildTables() {
   // user's choice, and the second password's placeholder follows it.
   qzrTableView_->setCheckBoxValue(comPassChecked_, kQzrTradeLoginComCheck);
   setComPassPlaceholder();
-  updateLoginButton();
+  UpdateLoginButton();
 }
 
 // ---- the account picker
@@ -279,7 +277,7 @@ std::shared_ptr<qzrZJAccountInfo> qzrTradeLoginView::savedAccountWithBranch(cons
 
 void qzrTradeLoginView::OnLogin() {
   // One login per tap: none while one is on its way, nor once one is made.
-  if (!qzrTableView_ || loginInFlight_ || loginMade_) return;
+  if (!qzrTableView_ || loginInFlight() || loginMade_) return;
   const std::string account = qzrTableView_->getComBoxText(kQzrTradeLoginAccount);
   if (account.empty()) {
     showMessageBox(*this, "输入的账号不能为空!", 0, 0);
@@ -310,7 +308,6 @@ void qzrTradeLoginView::OnLogin() {
   pCurZJAccount_->setNsAccountType(accountType.value_or(""));
 
   sys::Value fields = sys::Value::object();
-  fields["Reqno"] = nextReqno();
   if (accountType) fields["accounttype"] = *accountType;
   fields["YybCode"] = branch;
   fields["account"] = account;
@@ -318,32 +315,7 @@ void qzrTradeLoginView::OnLogin() {
   fields["Maxcount"] = "10";
   fields["needmobile"] = "1";
   fields["tokentype"] = "0";
-  if (qzrMoblieStockComm::getShareInstance()->onSendDataAction(nLoginType_ == 0 ? "100" : "104", fields) == 0) return;
-  loginInFlight_ = true;
-  const uint64_t sent = ++loginsSent_;
-  updateLoginButton();
-  // A login whose answer is lost without the link reporting it: 登 录 takes a tap again.
-  std::weak_ptr<qzrTradeLoginView> weak = std::static_pointer_cast<qzrTradeLoginView>(shared_from_this());
-  sys::Timer::once(sys::Queue::main(), kLoginPatience, [weak, sent] {
-    if (auto self = weak.lock(); self && self->loginInFlight_ && self->loginsSent_ == sent) self->endLoginInFlight();
-  });
-}
-
-std::optional<uint64_t> qzrTradeLoginView::OnNotify(uint64_t wParam, const qzrMessageEvent*) {
-  // The link failed: the login on its way has no answer to come.
-  if (wParam == static_cast<uint64_t>(kQzrEventConnectFail) && loginInFlight_) endLoginInFlight();
-  return 0;
-}
-
-void qzrTradeLoginView::endLoginInFlight() {
-  loginInFlight_ = false;
-  updateLoginButton();
-}
-
-void qzrTradeLoginView::updateLoginButton() {
-  if (!qzrTableView_) return;
-  if (auto button = std::dynamic_pointer_cast<ui::Control>(qzrTableView_->getViewWithTag(kQzrTradeLoginButton)))
-    button->setEnabled(!loginInFlight_ && !loginMade_);
+  SendLogin(nLoginType_ == 0 ? "100" : "104", std::move(fields), kReqnoLimit);
 }
 
 std::optional<uint64_t> qzrTradeLoginView::OnCommNotify(qzrNewMSParse* answer, const qzrMessageEvent*) {
@@ -358,8 +330,8 @@ std::optional<uint64_t> qzrTradeLoginView::OnCommNotify(qzrNewMSParse* answer, c
     }
     return 0;
   }
-  const bool login = answer->IsAction("100") || answer->IsAction("104");
-  if (login && loginInFlight_ && answer->IsIphoneKey(qzrListenerKey(), nqzrReqNo())) endLoginInFlight();
+  // Only the answer of the login on its way: one given up (told then) makes no login.
+  if ((answer->IsAction("100") || answer->IsAction("104")) && !TakeLoginAnswer(*answer)) return 0;
   if (TakeAnswer(*answer) != qzrTradeAnswer::Take) return 0;
   if (answer->IsAction("100") || answer->IsAction("104")) {
     handleLoginAnswer(*answer);
@@ -383,7 +355,7 @@ void qzrTradeLoginView::handleLoginAnswer(qzrNewMSParse& answer) {
     return;
   }
   loginMade_ = true;
-  updateLoginButton();
+  UpdateLoginButton();
   // A credit login (or a credit fund account) needs no further fund accounts.
   madeCredit_ = qzrJYLoginInfo::getcreditfund() == 1 || kind == 1;
   madeRecord_ = madeCredit_ ? nullptr : qzrJYLoginInfo::GetCurJYLoginInfo(0);
@@ -414,7 +386,7 @@ void qzrTradeLoginView::didMoveToWindow() {
   qzrLoginFormBase::didMoveToWindow();
   if (window() || !loginMade_) return;
   loginMade_ = false;
-  updateLoginButton();
+  UpdateLoginButton();
   // Left before the login went on (a back, a tap beside the pop-over): without a verified
   // mobile number the verification page would have followed, and its back logs out; a login
   // left without it would make the next trading entry ask for the verification, not the

@@ -5,7 +5,9 @@
 // phone-verification page follows when the device has no verified mobile number. After an
 // ordinary login it asks the customer's further fund accounts (340) for the multi-bank
 // transfer forms and goes on without waiting for them (qzrMoreAccountsQuery). One login is
-// sent per tap, and none while one is on its way or made: 登 录 is disabled meanwhile. A form
+// sent per tap, and none while one is on its way or made: 登 录 is disabled meanwhile; a login
+// that gets no answer within the client's request time-out, or loses its link, is given up
+// and told (qzrLoginFormBase::SendLogin). A form
 // that leaves its window between the login and its continuation on a device without a
 // verified mobile number logs that login out, as the verification page's own back does. It
 // also deletes saved accounts (on the server for accounts a server listed) and opens the
@@ -19,7 +21,6 @@
 
 #include "controls/qzr_control_contract.h"
 #include "platform/sys/param.h"
-#include "platform/sys/timer.h"
 #include "trade/qzr_login_form_base.h"
 #include "trade/qzr_trade_pending_message.h"
 
@@ -36,7 +37,6 @@ inline constexpr int64_t kQzrTradeLoginAccountType = 1001;
 inline constexpr int64_t kQzrTradeLoginPassword = 2000;
 inline constexpr int64_t kQzrTradeLoginComPassword = 2001;
 inline constexpr int64_t kQzrTradeLoginComCheck = 5000;
-inline constexpr int64_t kQzrTradeLoginButton = 4000;
 inline constexpr int64_t kQzrTradeLoginOpenAccount = 4001;
 // The account buttons carry the tool-bar tags they stand for: add and delete an account.
 inline constexpr int64_t kQzrTradeLoginAddAccount = 6805;
@@ -47,8 +47,6 @@ public:
   static constexpr double kFormTop = 3;
   static constexpr double kFormHeight = 150;
   static constexpr double kPickerDelay = 0.5;
-  // Seconds a login sent may go unanswered before 登 录 takes a tap again.
-  static constexpr double kLoginPatience = 15;
 
   qzrTradeLoginView();
   ~qzrTradeLoginView() override;
@@ -83,14 +81,11 @@ public:
   // Sends the login; nothing while a login of the form is on its way or made.
   void OnLogin() override;
   std::optional<uint64_t> OnCommNotify(qzrNewMSParse* answer, const qzrMessageEvent* event) override;
-  std::optional<uint64_t> OnNotify(uint64_t wParam, const qzrMessageEvent* event) override;
   // Asks the customer's further fund accounts (340) after an ordinary login, whose answer
   // fills the login record's more-accounts model, and goes on (OnOK) at once.
   void doInquireMoreAccount();
   // Whether the further fund accounts of the login the form made are still being asked.
   bool awaitsMoreAccounts() const;
-  // Whether a login of the form is on its way (sent, not answered).
-  bool loginInFlight() const { return loginInFlight_; }
   // After a login: close, or the phone-verification page, or close and run the message.
   void OnOK();
   void OnAddAccount() override;
@@ -128,6 +123,7 @@ public:
 protected:
   qzrUIVCBaseView* loginTable() const override { return qzrTableView_.get(); }
   void ForgetSavedAccount(const std::shared_ptr<qzrZJAccountInfo>& record) override;
+  bool LoginHeld() const override { return loginMade_; }
 
 private:
   // The saved account of that number (and type, when both name one) that carries a branch
@@ -138,11 +134,6 @@ private:
   // 0.1 s after a login: the further fund accounts asked (an ordinary login), then OnOK;
   // nothing when the form left its window meanwhile.
   void goOnAfterLogin();
-  // The login on its way is over (answered, its link lost, or given up): 登 录 takes taps
-  // again unless a login was made.
-  void endLoginInFlight();
-  // 登 录 enabled only while no login of the form is on its way or made.
-  void updateLoginButton();
   // The device's account list (207), kept for the branches of accounts typed in.
   void takeDeviceAccounts(qzrNewMSParse& answer);
   void fillAccountTypes(qzrNewMSParse& answer);
@@ -169,10 +160,6 @@ private:
   std::string nsMobileNo_;
   // The device's account list (207) was asked and not refused.
   bool deviceAccountsAsked_ = false;
-  // A login sent and not answered; the number of the sends, so that the patience of an
-  // earlier one ends nothing.
-  bool loginInFlight_ = false;
-  uint64_t loginsSent_ = 0;
   // A login made whose continuation (OnOK) has not run yet, and whether it was a credit one.
   bool loginMade_ = false;
   bool madeCredit_ = false;

@@ -34,6 +34,7 @@
 #include "platform/net/tcp_client.h"
 #include "platform/sys/object.h"
 #include "comm/qzr_new_reqno.h"
+#include "comm/qzr_request_watch.h"
 #include "platform/sys/value.h"
 #include "web/qzr_http_response.h"
 #include "web/qzr_http_send_data.h"
@@ -80,8 +81,8 @@ inline constexpr double kQzrHttpNonceLifetime = 300;
 // The ajax bridge's fixed texts and codes.
 inline constexpr int kQzrAjaxBridgeError = -100;
 inline constexpr std::string_view kQzrAjaxNoAction = "Action功能号不能为空!!";
-inline constexpr std::string_view kQzrAjaxTimeoutText = "通讯超时,请确认您的网络状态并重试。";
-inline constexpr std::string_view kQzrAjaxFailedText = "通讯失败,请确认您的网络状态并重试。";
+inline constexpr std::string_view kQzrAjaxTimeoutText = kQzrRequestTimeoutText;
+inline constexpr std::string_view kQzrAjaxFailedText = kQzrRequestFailedText;
 // The answer action of a document, written to a file and opened natively.
 inline constexpr int kQzrAjaxDocumentAction = 20106;
 

@@ -26,6 +26,7 @@
 #include <string_view>
 
 #include "comm/qzr_gcd_data_socket.h"
+#include "comm/qzr_request_watch.h"
 #include "platform/sys/object.h"
 #include "platform/sys/value.h"
 
@@ -59,7 +60,7 @@ public:
   static constexpr int kStateSent = 1;
   static constexpr int kStateFinished = 2;
   // The time-out when none above one second is given.
-  static constexpr double kDefaultTimeout = 30;
+  static constexpr double kDefaultTimeout = kQzrRequestTimeout;
   // Error types.
   static constexpr int kErrorTimeout = 0;
   static constexpr int kErrorLinkFailed = 1;

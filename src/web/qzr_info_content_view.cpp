@@ -218,6 +218,7 @@ void qzrInfoContentView::setStockInfo_HsString(const std::shared_ptr<qzrStockInf
   if (!infoWebView_) return;
   // The page is cleared; an article asked for is still awaited.
   if (article_ != Article::Asked) article_ = Article::None;
+  articleItem_.reset();
   loadPage("", false);
   showLoadingSign();
 }
@@ -241,7 +242,25 @@ void qzrInfoContentView::setStockInfo_Request(const std::shared_ptr<qzrStockInfo
 void qzrInfoContentView::SetInfoData(const qzrInfoItems& rows) {
   if (rows.empty() || !rows.front()) return;
   article_ = infoWebView_ ? Article::Loading : Article::None;
-  if (infoWebView_) loadPage(qzrInfoArticlePage(*rows.front()), true);
+  articleItem_ = rows.front();
+  articleSkin_ = qzrSkinIndex();
+  if (infoWebView_) loadPage(qzrInfoArticlePage(*articleItem_), true);
+  showLoadingSign();
+}
+
+void qzrInfoContentView::layoutSubviews() {
+  qzrHqBaseView::layoutSubviews();
+  if (!infoWebView_) return;
+  // Only a colour that changed is set: a web view set anew is drawn anew.
+  const gfx::Color page = qzrThemeColor::qzrThemeBackgroundColorZX();
+  if (infoWebView_->backgroundColor() != page) infoWebView_->setBackgroundColor(page);
+  if (cover_->backgroundColor() != page) cover_->setBackgroundColor(page);
+  const auto style = qzrSkinIndex() > 0 ? ui::ActivityIndicatorStyle::Gray : ui::ActivityIndicatorStyle::White;
+  if (loadingSign_ && loadingSign_->style() != style) loadingSign_->setStyle(style);
+  if (!articleItem_ || articleSkin_ == qzrSkinIndex() || article_ == Article::None || article_ == Article::Asked) return;
+  articleSkin_ = qzrSkinIndex();
+  article_ = Article::Loading;
+  loadPage(qzrInfoArticlePage(*articleItem_), true);
   showLoadingSign();
 }
 

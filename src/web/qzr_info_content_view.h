@@ -39,6 +39,9 @@ public:
 
   // The web view fills the view (made on first use).
   void setFrame(gfx::Rect frame) override;
+  // The skin's colours again, and an article drawn in the other skin drawn again in this one
+  // (a skin change lays every view out).
+  void layoutSubviews() override;
   // Keeps the stock; a non-empty id becomes hsString; clears the page.
   void setStockInfo_HsString(const std::shared_ptr<qzrStockInfo>& stock, const std::optional<std::string>& id);
   // Requests the article of hsString (the arguments are not read).
@@ -127,6 +130,8 @@ private:
     bool article = false;
   };
   std::optional<Page> nextPage_;  // the page to give once the one in flight has ended
+  std::shared_ptr<qzrInfoItem> articleItem_;  // the article given to the web view, if any
+  int32_t articleSkin_ = 0;              // the skin its page was made in
   std::string hsString_;
   gfx::Font pFont_;
   std::weak_ptr<qzrInfoTableView> pListView_;

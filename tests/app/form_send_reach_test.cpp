@@ -627,10 +627,10 @@ protected:
     return judged.empty() ? judgeAction(*filled, kind, titleOf(send)) : judged;
   }
 
-  // Logs the ordinary login out as a customer does, by the trading menu's 退出登录, and has
-  // the next login filled in as `account`.
+  // Logs the ordinary login out as a customer does, by the trading menu's 退出登录 (the
+  // phone's grid calls it 退出), and has the next login filled in as `account`.
   void changeCustomer(const std::string& account, const std::string& password) {
-    follow({MenuStep{"退出登录"}});
+    if (!follow({MenuStep{"退出登录"}})) follow({MenuStep{"退出"}});
     closeAlerts();
     stockAccount = account;
     stockPassword = password;
@@ -653,6 +653,9 @@ const FormWithoutEntry kFormsWithoutEntry[] = {
      "the third board's mutual-report orders (13016): no menu of the configuration offers them"},
     {"", "qzrSBTradeBuySellView qzrUISBHBQRTradeSaleStock",
      "the third board's mutual-report orders (13017): no menu of the configuration offers them"},
+    {"phone", "qzrBankDealerView qzrUITradeBankNeiZhuan_NewVersion",
+     "资金内转 (3845), an entry of the tablet's trading menu: on the phone a link (qzrmobile://3845/) opens it "
+     "(tests/app/login_paths_sim_test.cpp)"},
     {"", "qzrUIFundZHInfoView qzrUITradeFundZHInfoEx",
      "the portfolio information page that the portfolio web pages' link (2615) opens; its field chooses the portfolio "
      "shown, nothing is sent",
@@ -752,13 +755,17 @@ TEST_P(FormSendReachTest, EveryFormIsReachedByTapsAndItsConfirmationSends) {
       reached[kind] = {{MenuStep{"message " + std::to_string(id), id}}, std::nullopt};
       if (!known->sends) continue;
       ButtonKey send;
+      const OtherCustomer* other = otherCustomerFor(kind);
+      if (other) changeCustomer(other->account, other->password);
       const std::string problem = checkSend(open, i, kind, send);
+      if (other) changeCustomer(apptest::kClientStockAccount, apptest::kClientStockPassword);
       if (!problem.empty()) failures.push_back(device + " " + std::to_string(id) + " (" + kind + "): " + problem);
     }
   };
   const std::vector<int64_t> hubIds = hubFormMessages();
   for (int64_t id : hubIds) checkMessage(id, [&] { return openMessage(id); });
-  // The trading tab's functions the hub does not open (the multi-bank transfers).
+  // The trading tab's functions the hub does not open (none in the shipped configuration:
+  // the hub opens the multi-bank transfers on the bank page too).
   std::map<int64_t, std::string> tabOnly;  // message -> its content view
   if (tablet()) {
     for (const auto& [from, to] : {std::pair<int64_t, int64_t>{3800, 4199}, {12300, 13099}})

@@ -1,12 +1,14 @@
 // The trading logins as a customer meets them in the whole client against qzr-sim, on phone
 // and tablet with the shipped configuration: a page behind the credit or the trading login,
 // asked for from a menu entry or a qzrmobile:// link, opens by itself once the login and the
-// run's phone verification have succeeded; the ordinary login's 添加账号 and 删除账号
+// run's phone verification have succeeded (a link to 资金内转, an entry of the tablet's menu
+// only, on the phone too); the ordinary login's 添加账号 and 删除账号
 // buttons add an account at the server (208) and, once the customer confirms, remove it (209),
 // after which the login no longer offers it.
 #include <algorithm>
 #include <memory>
 #include <string>
+#include <tuple>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +20,7 @@
 #include "shell/qzr_app_delegate.h"
 #include "shell/qzr_ui_tool_bar_view.h"
 #include "trade/qzr_add_account_view.h"
+#include "trade/qzr_ui_bank_dealer_view_controller.h"
 #include "trade/qzr_ui_trade_view_controller_ipad.h"
 #include "trade/qzr_ui_add_account_view_controller.h"
 #include "platform/sys/clock.h"
@@ -29,6 +32,7 @@
 namespace {
 
 using apptest::ClientSimTest;
+using apptest::shownOnScreen;
 
 // Where the phone's title bar draws its back arrow.
 constexpr gfx::Point kLoginPathsBackArrow{20, 42};
@@ -75,6 +79,30 @@ TEST_P(LoginPathsSimTest, ALinkBehindTheTradingLoginOpensItsPageAfterTheLogin) {
     closeAlerts();
     ASSERT_TRUE(topPage());
     EXPECT_EQ(topPage()->className(), page);
+  }
+}
+
+// A link to 资金内转 (3845), which only the tablet's trading menu offers, opens its form on
+// either device once the logins pass, with the customer's two fund accounts and no word of
+// too few; a link to 银行转证券 (3808) opens its own as before.
+TEST_P(LoginPathsSimTest, ALinkToAFunctionOfTheTabletsTradingMenuOpensItsFormOnEitherDevice) {
+  stockAccount = "30880001";
+  stockPassword = "555555";
+  for (const auto& [url, kind, title] : {std::tuple{"qzrmobile://3845/", 3845, "资金内转"},
+                                         std::tuple{"qzrmobile://3808/", 3808, "银行转证券"}}) {
+    SCOPED_TRACE(url);
+    goHome();
+    ASSERT_TRUE(run->delegate()->handleOpenURL(url));
+    if (!QZRUserInfoDeal::IsHaveTradeLogin(kQzrLoginStock)) ASSERT_TRUE(logInAndVerify(0));
+    settle();
+    EXPECT_EQ(shownMessage(), "");
+    auto page = shownPage<qzrUIBankDealerViewController>();
+    ASSERT_TRUE(page) << (topPage() ? topPage()->className() : "nothing on top");
+    EXPECT_EQ(page->nMsgType(), kind);
+    EXPECT_EQ(page->nsTitle(), title);
+    ASSERT_TRUE(page->pBankDealerView());
+    EXPECT_EQ(page->pBankDealerView()->nTransferType(), kind);
+    EXPECT_TRUE(shownOnScreen(*page->pBankDealerView()));
   }
 }
 

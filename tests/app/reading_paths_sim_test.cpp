@@ -2,9 +2,11 @@
 // shipped configuration and the real fonts, each step a walk line (what a person taps, drags
 // or turns). Phone: a home news row read and left by the back arrow reads as before; the
 // news menu dragged up comes back to rest; 上证A股 flung back to its top shows its first
-// row; the landscape chart's back arrow takes a tap at its bar's foot. Tablet: folding a
-// news menu keeps the mark on the list shown; the F10 items page shows an article; a list
-// put away by the handle stays away through a turn.
+// row; the landscape chart's back arrow takes a tap at its bar's foot; the rotate key turns
+// the landscape chart upright. Tablet: folding a news menu keeps the mark on the list shown;
+// the F10 items page shows an article; a list put away by the handle stays away through a
+// turn; the own-stock list keeps its order and the stock shown on every return to its tab;
+// the rotate key turns to the other landscape.
 #include <memory>
 #include <sstream>
 #include <string>
@@ -15,11 +17,14 @@
 #include "client_sim_fixture.h"
 #include "controls/qzr_report_grid_view.h"
 #include "core/image_ext.h"
+#include "framework/qzr_stock_info.h"
+#include "platform/sys/value_text.h"
 #include "platform/ui/layout_audit.h"
 #include "platform/ui/table_view.h"
 #include "quotes/qzr_report_list_view.h"
 #include "quotes/qzr_ui_hq_hori_view_controller_iphone.h"
 #include "quotes/qzr_ui_report_view_controller.h"
+#include "quotes/qzr_user_stock.h"
 #include "walk.h"
 #include "web/qzr_info_content_view.h"
 #include "web/qzr_info_table_view.h"
@@ -115,6 +120,46 @@ TEST_P(PhoneReadingPaths, TheLandscapeChartsBackArrowTakesATapAtItsBarsFoot) {
   EXPECT_FALSE(shownPage<qzrUIHQHoriViewController_iphone>());
 }
 
+// The window's rotate key (as a walk's rotate without a direction) on the landscape chart turns
+// the phone upright as turning the device does: the chart closes and the stock page shows
+// upright. Pressed again, it turns the stock page sideways into the chart.
+TEST_P(PhoneReadingPaths, TheRotateKeyTurnsTheLandscapeChartUpright) {
+  walk(kPhoneShanghaiList);
+  walk({"tap 60,150", "pause 2", "rotate landscape-right", "pause 1"});
+  ASSERT_TRUE(shownPage<qzrUIHQHoriViewController_iphone>());
+  const QzrDeviceAction* key = qzrDeviceActionForKey("F2");
+  ASSERT_TRUE(key);
+  QzrActionContext context;
+  QzrActionCall call;
+  call.fromKey = true;
+  EXPECT_EQ(key->run(context, call), "");
+  settle();
+  EXPECT_FALSE(shownPage<qzrUIHQHoriViewController_iphone>());
+  EXPECT_EQ(ui::Device::current().orientation(), ui::InterfaceOrientation::Portrait);
+  EXPECT_EQ(key->run(context, call), "");
+  settle();
+  EXPECT_TRUE(shownPage<qzrUIHQHoriViewController_iphone>());
+  EXPECT_TRUE(ui::isLandscape(ui::Device::current().orientation()));
+}
+
+// The rotate key turns the tablet to its other landscape and back.
+TEST_P(TabletReadingPaths, TheRotateKeyTurnsToTheOtherLandscape) {
+  const QzrDeviceAction* key = qzrDeviceActionForKey("F2");
+  ASSERT_TRUE(key);
+  QzrActionContext context;
+  QzrActionCall call;
+  call.fromKey = true;
+  const auto start = ui::Device::current().orientation();
+  ASSERT_TRUE(ui::isLandscape(start));
+  EXPECT_EQ(key->run(context, call), "");
+  settle();
+  EXPECT_TRUE(ui::isLandscape(ui::Device::current().orientation()));
+  EXPECT_NE(ui::Device::current().orientation(), start);
+  EXPECT_EQ(key->run(context, call), "");
+  settle();
+  EXPECT_EQ(ui::Device::current().orientation(), start);
+}
+
 // 资讯: with 滚动新闻's list shown, tapping the unfolded 要闻精选 folds it and the mark stays
 // on 滚动新闻, whose list and article stay.
 TEST_P(TabletReadingPaths, FoldingANewsMenuKeepsTheMarkOnTheListShown) {
@@ -134,7 +179,7 @@ TEST_P(TabletReadingPaths, FoldingANewsMenuKeepsTheMarkOnTheListShown) {
 // The F10 items page, opened by a long press on F10: its text pane shows the chosen item's
 // article (headline and text), not a row of a list.
 TEST_P(TabletReadingPaths, TheF10ItemsPageShowsAnArticle) {
-  walk({"wait text \"浦发银行 600000\"", "hold 572,84", "pause 1"});
+  walk({"wait text \"平安银行 000001\"", "tap \"浦发银行\"", "wait text \"浦发银行 600000\"", "hold 572,84", "pause 1"});
   auto page = shownPage<qzrStockF10ViewController>();
   ASSERT_TRUE(page);
   auto engine = page->qzrContentInfoView()->infoBase();
@@ -148,7 +193,7 @@ TEST_P(TabletReadingPaths, TheF10ItemsPageShowsAnArticle) {
 // The own-stock page's list put away by the handle stays away through a turn, as the
 // handle's ">" says, and comes back by the handle.
 TEST_P(TabletReadingPaths, AListPutAwayByTheHandleStaysAwayThroughATurn) {
-  walk({"wait text \"浦发银行 600000\""});
+  walk({"wait text \"平安银行 000001\""});
   auto page = shownPage<QZRUIReportViewController>();
   ASSERT_TRUE(page && page->pBtHidden());
   ASSERT_TRUE(ui::EventInjector::tapView(*page->pBtHidden()));
@@ -163,6 +208,51 @@ TEST_P(TabletReadingPaths, AListPutAwayByTheHandleStaysAwayThroughATurn) {
   settle();
   EXPECT_FALSE(away());
   EXPECT_EQ(handle(), imageQzrNamed(QZRUIReportViewController::kHiddenMenuImage));
+}
+
+// The own-stock page lists the own stocks in one order, the phone's (newest first), at the
+// start and after every return to its tab, and the detail panel keeps the stock it shows: the
+// first at the start, the one the customer chose after that. A stock no longer in the list
+// gives way to the first.
+TEST_P(TabletReadingPaths, TheOwnStockListKeepsItsOrderAndTheStockShownOnEveryReturn) {
+  walk({"wait text \"平安银行 000001\""});
+  auto page = shownPage<QZRUIReportViewController>();
+  ASSERT_TRUE(page && page->pReportGrid() && page->pStockDetailView());
+  const auto rows = [&] {
+    std::string codes;
+    for (const auto& stock : page->pReportGrid()->ayStockData()) codes += (codes.empty() ? "" : ",") + sys::dictText(stock, "Code");
+    return codes;
+  };
+  const auto shown = [&] {
+    const auto& stock = page->pStockDetailView()->pStockInfo();
+    return stock ? stock->stockCode().value_or("") : std::string();
+  };
+  const auto chosenRow = [&] { return page->pReportGrid()->reportView()->curIndexRow(); };
+  const std::string order = qzrUserStock::GetNSUserStock();
+  EXPECT_EQ(order, "000001,600036,600000");
+  EXPECT_EQ(rows(), order) << "at the start";
+  EXPECT_EQ(shown(), "000001");
+  for (const char* tab : {"tap 1025", "tap 1027", "tap 1028"}) {
+    SCOPED_TRACE(tab);
+    walk({tab, "pause 1", "tap 1024", "pause 1"});
+    EXPECT_EQ(rows(), order);
+    EXPECT_EQ(shown(), "000001");
+  }
+  walk({"tap \"上海食品\"", "wait text \"上海食品 600036\""});
+  for (const char* tab : {"tap 1025", "tap 1027"}) {
+    SCOPED_TRACE(tab);
+    walk({tab, "pause 1", "tap 1024", "pause 1"});
+    EXPECT_EQ(rows(), order);
+    EXPECT_EQ(shown(), "600036");
+    EXPECT_EQ(chosenRow(), 1);
+  }
+  auto gone = qzrStockInfo::create();
+  gone->setStockCode("600036");
+  qzrUserStock::DelUserStock(gone.get());
+  settle();
+  EXPECT_EQ(rows(), "000001,600000");
+  EXPECT_EQ(shown(), "000001");
+  EXPECT_EQ(chosenRow(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Phone, PhoneReadingPaths, ::testing::Values(false), [](const auto&) { return "phone"; });

@@ -20,7 +20,9 @@ const source = join(here, '..', '..');
 const OUT = process.env.QZR_E2E_OUT;
 const WEBHOST = process.env.QZR_WEBHOST;
 const SIM = process.env.QZR_SIM;
-const WAIT_MS = 15000;
+// The bound of a wait for what must come (a met wait returns at once): long enough for a
+// loaded machine, which stretches the programs' work several times over.
+const WAIT_MS = 30000;
 
 // ---- processes --------------------------------------------------------------------------
 

@@ -195,7 +195,8 @@ TEST(SimLists, RowsAgreeWithThePricePanelOfTheSameClock) {
       std::vector<SimMinute> day = simTrendDay(*stock, now.date);
       day.resize(static_cast<std::size_t>(now.slot + 1));
       const TNewPriceData panel = simQuoteRecord(*stock, now.date, day);
-      auto shown = [](int32_t thousandths) { return fmt::format("{:.2f}", thousandths / 1000.0); };
+      // As the panel prints them: halves away from zero (the index's 3361.305 reads 3361.31).
+      auto shown = [](int32_t thousandths) { return qzrPriceString(thousandths, 0, 2, 1000); };
       EXPECT_EQ(row[1][1], shown(panel.nNewPrice));
       EXPECT_EQ(row[1][10], shown(panel.nHighPrice));
       EXPECT_EQ(row[1][11], shown(panel.nLowPrice));
@@ -259,6 +260,48 @@ TEST(SimLists, EachFamilyPrintsOnItsOwnScale) {
     // sum: the two agree within a few percent, never by a factor of ten.
     const double amount = cellNumber(row[5]), recorded = record.fTotalAmount;
     EXPECT_NEAR(amount / recorded, 1.0, 0.05) << row[5] << " against " << recorded;
+  }
+}
+
+// Every row's 涨跌 is its printed 最新 less its printed 昨收, and its prices print as the client
+// prints the record's (halves away from zero): a repo closing at 1.555 and trading at 1.560
+// shows 1.56 over 1.56 and no change, not 0.01.
+TEST(SimLists, EveryChangeIsThePrintedLastLessThePrintedClose) {
+  ListsHarness sim;
+  // Every security, in code lists of at most a hundred.
+  std::vector<std::string> codeLists;
+  for (std::size_t i = 0; i < simStocks().size(); ++i) {
+    if (i % 100 == 0) codeLists.emplace_back();
+    codeLists.back() += (codeLists.back().empty() ? "" : ",") + simStocks()[i].code;
+  }
+  // In units of the last printed digit.
+  const auto units = [](const std::string& text) {
+    std::string digits;
+    for (char c : text)
+      if (c != '.') digits += c;
+    return std::stoll(digits);
+  };
+  for (const SimMarketTime now : {SimMarketTime{20261211, 240}, SimMarketTime{20261214, 100}}) {
+    sim.market->setNow(now);
+    std::vector<std::vector<std::string>> rows;
+    for (const std::string& codes : codeLists) {
+      const auto grid = listGrid(sim.ask(60, {{"Grid", codes}, {"StartPos", "1"}, {"MaxCount", "100"}}));
+      rows.insert(rows.end(), grid.begin() + 1, grid.end());
+    }
+    ASSERT_EQ(rows.size(), simStocks().size());
+    bool repoSeen = false;
+    for (const std::vector<std::string>& row : rows) {
+      SCOPED_TRACE(row[14]);
+      if (row[1] == "-" || row[13] == "-") continue;
+      EXPECT_EQ(units(row[3]), units(row[1]) - units(row[13])) << row[1] << " " << row[13] << " " << row[3];
+      const SimStock* stock = findSimStock(row[14]);
+      ASSERT_NE(stock, nullptr);
+      TNewPriceData record{};
+      qzrParsePriceData(record, listField(sim.ask(43, {{"StockCode", row[14]}}), "BinData").value_or(""));
+      EXPECT_EQ(row[13], qzrPriceString(record.nPreClosePrice, 0, record.ucDecimal, qzrPriceDivisorOf(stock->marketType)));
+      repoSeen = repoSeen || row[14] == "131810";
+    }
+    EXPECT_TRUE(repoSeen);
   }
 }
 

@@ -273,6 +273,37 @@ TEST(SimMarket, FundsTradeAtTheirNetValues) {
   EXPECT_GE(weeks.size(), 3u) << "every fund's own week";
 }
 
+// On a market day other than the default one a fund trades as it does on that one: from its
+// last net value (the day bar before the newest) to the day's (the newest bar, reached at the
+// close), its quote record saying both, whatever the value was on 2026-12-11; and the days
+// differ.
+TEST(SimMarketClock, FundsTradeAtTheirNetValuesOnOtherDays) {
+  std::set<int32_t> lasts;
+  for (const SimMarketTime now : {SimMarketTime{20261120, 240}, SimMarketTime{20261214, 120}, SimMarketTime{20270115, 240}}) {
+    SCOPED_TRACE(now.date);
+    auto market = std::make_shared<SimMarket>();
+    market->setNow(now);
+    int funds = 0;
+    for (const SimStock& stock : simStocks()) {
+      if (!qzrIsFundMarketType(stock.marketType) || qzrIsMoneyFundMarketType(stock.marketType)) continue;
+      SCOPED_TRACE(stock.code);
+      ++funds;
+      const auto page = bars(askMarket(market, 64, {{"StockCode", stock.code}, {"StartPos", "0"}, {"MaxCount", "5"}, {"StockIndex", "0"}}));
+      ASSERT_EQ(page.size(), 5u);
+      EXPECT_EQ(page.back().ulTime, now.date);
+      TNewPriceData record{};
+      qzrParsePriceData(record, field(askMarket(market, 43, {{"StockCode", stock.code}}), "BinData"));
+      // Thousandths against the bars' ten-thousandths.
+      EXPECT_NEAR(record.nPreClosePrice * 10, page[page.size() - 2].nClosePrice, 5) << "from the last net value";
+      // At the close it has come to the day's (before, it is on its way there).
+      if (now.slot == 240) EXPECT_NEAR(record.nNewPrice * 10, page.back().nClosePrice, 5) << "to the day's";
+      if (funds == 1) lasts.insert(record.nNewPrice);
+    }
+    EXPECT_GE(funds, 2);
+  }
+  EXPECT_EQ(lasts.size(), 3u) << "the first fund, each day at its own net value";
+}
+
 TEST(SimMarket, UnknownStockIsAnError) {
   const auto answer = ask(64, {{"StockCode", "123456"}});
   EXPECT_EQ(field(answer, "ErrorNo"), "-1");

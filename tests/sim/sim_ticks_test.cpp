@@ -201,6 +201,34 @@ TEST(SimTicks, HeadQuoteRecordAndFamilies) {
   EXPECT_NE(tickField(unknown, "ErrorMessage").find("NOSUCH"), std::string::npos);
 }
 
+// Every security's trades lie within the day's high and low of the quote record served with
+// them, on the security's price step: a fund's trades keep their third decimal and a currency
+// pair's its fourth (510050 never trades at 2.890 under a low of 2.895), a share's stay in whole
+// fen. At the close and with a minute running.
+TEST(SimTicks, TradesLieWithinTheDaysRangeOnTheSecuritysStep) {
+  SimMarket closed;
+  SimMarket morning;
+  morning.setWallTime({20261211, tickClock(10, 0)});
+  int stepsBelowFen = 0;
+  for (const SimStock& stock : simStocks()) {
+    for (const SimMarket* market : {&closed, &morning}) {
+      SCOPED_TRACE(stock.code + " at " + std::to_string(market->wallNow().minute));
+      const std::vector<SimTick> ticks = simDayTicks(stock, *market);
+      if (ticks.empty()) continue;
+      TNewPriceData quote{};
+      qzrParsePriceData(quote, tickField(askTicks(*market, stock.code, 0, 1), "WTAccount"));
+      const int32_t step = simPriceTick(stock);
+      for (const SimTick& t : ticks) {
+        ASSERT_GE(t.price, quote.nLowPrice) << int{t.hour} << ":" << int{t.minute} << ":" << int{t.second};
+        ASSERT_LE(t.price, quote.nHighPrice) << int{t.hour} << ":" << int{t.minute} << ":" << int{t.second};
+        ASSERT_EQ(t.price % step, 0) << t.price;
+        if (t.price % 10 != 0) ++stepsBelowFen;
+      }
+    }
+  }
+  EXPECT_GT(stepsBelowFen, 0) << "funds, currency pairs and indices trade between whole fen";
+}
+
 TEST(SimTicks, TheHandlerTableAnswersAction44) {
   bool found = false;
   for (const SimHandlerRow& row : marketHandlers()) found = found || row.action == 44;

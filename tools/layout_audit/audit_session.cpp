@@ -19,6 +19,7 @@
 #include "comm/qzr_moblie_stock_comm.h"
 #include "controls/qzr_grid_view.h"
 #include "controls/qzr_ui_button.h"
+#include "controls/qzr_ui_droplist_view.h"
 #include "controls/qzr_ui_vc_base_view.h"
 #include "core/qzr_helper_image_view.h"
 #include "core/qzr_message_box.h"
@@ -540,6 +541,7 @@ private:
     if (step == "fling-top") return flingTop(page);
     if (step.rfind("entries ", 0) == 0) return tapEntries(step.substr(8), page);
     if (step.rfind("entry ", 0) == 0) return tapEntry(step.substr(6), page);
+    if (step == "drop-lists") return openDropLists(page);
     if (step == "login") {
       passLogins();
       closeAlerts();
@@ -812,6 +814,41 @@ private:
     }
     pages_.push_back(failed(page, "no entry " + text + " on the screen to tap; on top: " + topClass()));
     return false;
+  }
+
+  // Every drop list of the screen that has entries opened in turn by its drop button, as a
+  // customer opens it, the screen checked whole with the list open, and closed again by the
+  // same button. A screen without such a drop list is a page not checked.
+  bool openDropLists(const std::string& page) {
+    std::vector<qzrUIDroplistView*> lists;
+    std::function<void(ui::View&)> visit = [&](ui::View& view) {
+      if (view.isHidden() || view.alpha() <= 0.01) return;
+      if (auto* list = dynamic_cast<qzrUIDroplistView*>(&view); list && list->ayValue && !list->ayValue->empty() &&
+                                                                  list->dropbtn() &&
+                                                                  ui::EventInjector::viewTakesTap(*list->dropbtn())) {
+        lists.push_back(list);
+      }
+      for (const auto& child : view.subviews()) visit(*child);
+    };
+    for (const auto& window : ui::Application::shared().windows()) {
+      if (!window->isHidden()) visit(*window);
+    }
+    int number = 0;
+    for (qzrUIDroplistView* list : lists) {
+      const std::string name = page + "-" + (number < 9 ? "0" : "") + std::to_string(number + 1);
+      ++number;
+      ui::EventInjector::tapView(*list->dropbtn());
+      settlePage(0.5);
+      if (list->listView()->isHidden()) {
+        pages_.push_back(failed(name, "the drop list " + list->text() + " did not open; on top: " + topClass()));
+        return false;
+      }
+      check(name, "");
+      ui::EventInjector::tapView(*list->dropbtn());
+      settlePage(0.5);
+    }
+    if (lists.empty()) pages_.push_back(failed(page, "no drop list with entries on the screen; on top: " + topClass()));
+    return !lists.empty();
   }
 
   static void collectLabels(ui::View& view, const std::string& text, std::vector<ui::Label*>& labels) {

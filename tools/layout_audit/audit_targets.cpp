@@ -218,6 +218,24 @@ const std::vector<AuditPath>& auditPaths() {
         // check waits for the article pane's article (or, past its bound, its loading sign).
         {"tablet-news", kAuditTablet,
          {kInfoTab, "check", "tap \"滚动新闻\"", "check", "tap \"盘前要点\"", "check", "tap \"要闻精选\"", "check"}},
+        // The stock search with results listed: rows of codes and names with their own-stock
+        // buttons.
+        {"search-results", kAuditPhone, {"message 3302", "type 600\nwait text \"600000\"", "check"}},
+        {"search-results", kAuditTablet, {"message 3302", "tap \"600\"\nwait text \"600000\"", "check"}},
+        // Every tab of a stock's pages, each checked whole: the phone's intraday page (明细,
+        // 分价) and, two swipes on along its quote header, its information page (信息地雷, F10, 财务);
+        // the tablet stock panel's right column (明细, 财务) and bottom pane, left as the start
+        // page shows them (the news and the quote), which later paths read.
+        {"stock-tabs", kAuditPhone,
+         {"stock-page", "tap \"明细\"", "check", "tap \"分价\"", "check", "swipe 300,100 20,100",
+          "swipe 300,100 20,100", "check", "tap \"F10\"", "check", "tap \"财务\"", "check"}},
+        {"stock-tabs", kAuditTablet,
+         {"stock-page", "tap \"明细\"", "check", "tap \"财务\"", "check", "tap \"资金流向\"", "check", "tap \"大单监控\"",
+          "check", "tap \"最新要闻\"", "tap \"报价\""}},
+        // An order form's drop lists open, once a code is typed (the shareholder accounts and
+        // the price kinds of its market).
+        {"drop-lists", kAuditBoth,
+         {"message 12310", "tap \"请输入证券代码\"\ntype 600000\nwait text \"浦发银行\"", "drop-lists"}},
     };
     // The function lists of the trading tab: every group opened and closed, scrolled through.
     for (const char* id : {"15001", "12301", "12701", "13001", "50204"}) {

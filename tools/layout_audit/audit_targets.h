@@ -59,6 +59,8 @@ struct AuditSkip {
 //                   rows), the logins asked for filled in; WALK, a walk line, brings the menu
 //                   back when an entry leaves it
 //   "entry TEXT"    the entry showing TEXT tapped, the logins asked for filled in
+//   "drop-lists"    every drop list on the screen that has entries opened in turn by its drop
+//                   button, the screen checked whole (as "check") with each open
 //   "login"         the logins on the screen filled in as a customer fills them in
 struct AuditPath {
   std::string name;

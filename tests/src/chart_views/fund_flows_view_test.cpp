@@ -435,7 +435,9 @@ TEST_P(FundFlowsDrawTest, AxisAndLabels) {
     for (std::size_t i = 0; i < labels.size(); ++i) {
       EXPECT_EQ(texts[i].text, labels[i].first);
       EXPECT_EQ(texts[i].state.alpha, 1);
-      EXPECT_EQ(texts[i].color(), gfx::Color::rgba(1, 0, 0));
+      // Red, lightened until it reads on the quote background.
+      EXPECT_EQ(texts[i].color(), gfx::readableOn(gfx::Color::rgba(1, 0, 0), qzrThemeColor::qzrThemeBackgroundColorHQ()));
+      EXPECT_GE(gfx::contrastRatio(texts[i].color(), qzrThemeColor::qzrThemeBackgroundColorHQ()), 4.5);
       EXPECT_NEAR(texts[i].font.size, c.size, 1e-5);
       const gfx::Size size = gfx::FontMetrics::current().measure(labels[i].first, texts[i].font);
       EXPECT_DOUBLE_EQ(texts[i].rect.origin.x, std::max(0.0, c.left - size.width));
@@ -479,8 +481,10 @@ TEST_P(FundFlowsDrawTest, TopRowNamesThePointUnderTheCursor) {
   const double size = ui::isPad() ? 15 : 10.5;
   const gfx::Font font = gfx::Font::named("HelveticaNeue", size);
   const qzrTechSetting& setting = qzrTechSetting::getInstance();
-  const std::vector<gfx::Color> colours = {gfx::Color::rgba(1, 1, 0), gfx::Color::white(), setting.kLineUpColor(),
-                                           setting.kLineDownColor(), gfx::Color::white()};
+  // The fields' colours, each made readable on the quote background (the red one lightened).
+  std::vector<gfx::Color> colours = {gfx::Color::rgba(1, 1, 0), gfx::Color::white(), setting.kLineUpColor(),
+                                     setting.kLineDownColor(), gfx::Color::white()};
+  for (gfx::Color& colour : colours) colour = gfx::readableOn(colour, qzrThemeColor::qzrThemeBackgroundColorHQ());
   auto expectRow = [&](const std::vector<std::string>& expected, const std::string& what) {
     draw();
     auto texts = textOps();

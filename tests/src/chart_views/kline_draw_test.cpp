@@ -365,7 +365,9 @@ TEST_F(KLineDrawTest, FundLinesInModesOneAndTwo) {
     if (mode == 2) {
       EXPECT_EQ(strokes[1].color(), axis);
       EXPECT_EQ(strokes[1].points()[1].y, pane->ValueToVertPos(r, 26000));
-      EXPECT_EQ(pane->MaxValue(), 26000);  // the yields share the range
+      // The yields share the range, the highest drawn whole inside the rectangle.
+      EXPECT_GE(pane->MaxValue(), 26000);
+      EXPECT_NEAR(pane->ValueToVertPos(r, 26000), r.minY() + kQzrKLineStrokeRoom, 0.5);
     }
   }
 }
@@ -944,10 +946,10 @@ TEST_F(KLineDrawTest, DrawKLineRunsInOrderAtTheAlphaAndRestores) {
   EXPECT_EQ(ctx.texts().at(1), "净值");
 }
 
-// An average that is the lowest value in view lies on the drawing rectangle's bottom edge:
-// its stroke stays inside the pane, none of it in what lies below (the volume pane on the
-// tablet, the time axis here), while the average itself and the bars are drawn. Read from the
-// pixels of the screen the pane paints.
+// An average that is the lowest value in view lies just above the drawing rectangle's bottom
+// edge: its stroke is drawn whole inside the pane, none of it cut or in what lies below (the
+// volume pane on the tablet, the time axis here). Read from the pixels of the screen the pane
+// paints.
 TEST_F(KLineDrawTest, LinesAtTheRangesEdgeStayInsideTheDrawingRectangle) {
   // Closes rising fast: from bar 30 on, the 20-bar average lags below every bar in view.
   std::vector<int32_t> closes;
@@ -956,7 +958,11 @@ TEST_F(KLineDrawTest, LinesAtTheRangesEdgeStayInsideTheDrawingRectangle) {
   show(kTechKLine, 30, 60);
   const gfx::Rect r = drawRect();
   const auto& ma20 = pane->ayParamsValue().at(2);
-  ASSERT_EQ(pane->MinValue(), ma20[30]) << "the average is the range's bottom";
+  // The average is the lowest value in view; the range reaches just past it, so it lies the
+  // stroke's room above the rectangle's bottom.
+  for (int i = 30; i < 60; ++i) ASSERT_LE(ma20[30], owner->bars[i].nLowPrice);
+  ASSERT_LT(pane->MinValue(), ma20[30]);
+  EXPECT_NEAR(pane->ValueToVertPos(r, ma20[30]), r.maxY() - kQzrKLineStrokeRoom, 0.5);
 
   constexpr double kScale = 4;
   gfx::CairoContext screen({320, 200}, kScale);
@@ -983,8 +989,8 @@ TEST_F(KLineDrawTest, LinesAtTheRangesEdgeStayInsideTheDrawingRectangle) {
     return found;
   };
   const int bottom = static_cast<int>(std::ceil(r.maxY() * kScale));
-  EXPECT_GT(averageRows(bottom - 8, bottom), 0) << "the average is drawn along the bottom";
-  EXPECT_EQ(averageRows(bottom, bottom + 8), 0) << "and none of it below the rectangle";
+  EXPECT_GT(averageRows(bottom - 16, bottom), 0) << "the average is drawn along the bottom";
+  EXPECT_EQ(averageRows(bottom - 2, bottom + 8), 0) << "whole, above the rectangle's bottom, and none of it below";
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The K-line chart's interactive side in a plain page on phone and tablet with fixed font
 // metrics and the virtual clock: the drawing pass's layout, zoom, touch scripts with
-// injected events, the tip box, pickers and the value editor, history-day stepping.
+// injected events, the tip box, the cursor's value boxes on the axes (with real text),
+// pickers and the value editor, history-day stepping.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,6 +33,7 @@
 #include "platform/ui/event_injector.h"
 #include "platform/ui/text_field.h"
 #include "support/comm/quote_link_double.h"
+#include "axis_label_check.h"
 #include "support/pump.h"
 #include "tech_view_host.h"
 
@@ -77,6 +79,17 @@ protected:
     return ctx;
   }
   gfx::Point at(double x, double y) const { return host.screen({x, y}); }
+  // The tip box over these bars with the cursor on the last, drawn without the pass's index
+  // step, so the cursor stays there.
+  gfx::RecordingContext tipsOnLastBar(const std::vector<qzrTechValue>& bars) {
+    chart().setAyTechValue(bars);
+    chart().CalculateValue();
+    chart().setTechCursorDraw(true);
+    chart().setTechCurIndex(static_cast<int64_t>(bars.size()) - 1);
+    gfx::RecordingContext ctx;
+    chart().onDrawTips(ctx, chart().bounds());
+    return ctx;
+  }
 
   std::unique_ptr<qzrtest::QuoteLinkDouble> link;
   TechViewHost host;
@@ -414,6 +427,35 @@ TEST_F(TechViewTouchTest, TipBoxRowsAndColoursAgainstThePreviousClose) {
   }
 }
 
+// The tip box's time reads as the time axis prints it on the minute cycles, whose bar times
+// are MMDDHHMM ("12/11 11:05", not "12111105"), and the box is wide enough for it; a day,
+// week or month keeps its date number (the control).
+TEST_F(TechViewTouchTest, TipBoxTimeReadsAsTheAxisOnMinuteCycles) {
+  open(ui::Idiom::Phone);
+  const gfx::Font& font = qzrTechSetting::getInstance().drawTxtFont();
+  struct Case {
+    int32_t cycle;
+    uint32_t time;
+    const char* shown;
+  };
+  for (const Case& c : {Case{1, 12111105, "12/11 11:05"}, Case{90, 12111459, "12/11 14:59"},
+                        Case{4, 12111030, "12/11 10:30"}, Case{0, 20261211, "20261211"},
+                        Case{5, 20261211, "20261211"}}) {
+    SCOPED_TRACE(c.cycle);
+    chart().setKLineCycleStyle(c.cycle);
+    auto bars = techviewtest::zigzagBars(300);
+    bars[298].ulTime = c.time - 5;
+    bars[299].ulTime = c.time;
+    const gfx::RecordingContext ctx = tipsOnLastBar(bars);
+    const auto value = tipValue(ctx, "时 ");
+    ASSERT_TRUE(value);
+    EXPECT_EQ(value->first, c.shown);
+    const auto fills = ctx.ops(gfx::DrawOp::Kind::Fill);
+    ASSERT_FALSE(fills.empty());
+    EXPECT_GE(fills.front().bounds.width(), gfx::FontMetrics::current().measure(std::string("时 ") + c.shown, font).width);
+  }
+}
+
 // The tip box is as wide as its time row, and wider when a label and its value need it: a
 // volume of 9744.86万 stands clear of "量" inside the box; a narrow day keeps the time row's
 // width (the control).
@@ -431,12 +473,7 @@ TEST_F(TechViewTouchTest, TipBoxValuesStandClearOfTheirLabels) {
         bars[k].nOpenPrice = bars[k].nHighPrice = bars[k].nLowPrice = bars[k].nClosePrice = 1000;
       }
     }
-    chart().setAyTechValue(bars);
-    chart().CalculateValue();
-    chart().setTechCursorDraw(true);
-    chart().setTechCurIndex(299);
-    gfx::RecordingContext ctx;
-    chart().onDrawTips(ctx, chart().bounds());
+    const gfx::RecordingContext ctx = tipsOnLastBar(bars);
     const auto fills = ctx.ops(gfx::DrawOp::Kind::Fill);
     ASSERT_FALSE(fills.empty());
     const gfx::Rect box = fills.front().bounds;
@@ -489,6 +526,39 @@ TEST_F(TechViewTouchTest, AZoomButtonUnderTheTipBoxStepsAside) {
   EXPECT_FALSE(chart().btnZoomOut()->isHidden());
 }
 
+// The red 分时 box under the cursor is never covered: a zoom button it reaches steps aside while
+// it is shown (the tablet's cursor on the zoom-out button's bars), and a tap there opens the
+// day; with the cursor clear of the buttons both stay (the control).
+TEST_F(TechViewTouchTest, AZoomButtonUnderTheHistoryBoxStepsAside) {
+  open(ui::Idiom::Pad);
+  chart().setTipsShow(false);
+  draw();
+  const gfx::Rect area = chart().KLineDrawRect();
+  const gfx::Rect zoomOut = chart().btnZoomOut()->frame();
+  struct Case {
+    double x;
+    bool reaches;
+  };
+  for (const Case& c : {Case{zoomOut.midX(), true}, Case{area.minX() + 80, false}}) {
+    SCOPED_TRACE(c.x);
+    chart().setTechCursorDraw(true);
+    chart().setTechCursorPoint({c.x, area.midY()});
+    draw();
+    const gfx::Rect his = chart().rcHisTrend();
+    ASSERT_FALSE(his.isNull());
+    EXPECT_EQ(his.intersects(zoomOut), c.reaches);
+    EXPECT_EQ(chart().btnZoomOut()->isHidden(), c.reaches);
+    EXPECT_FALSE(chart().btnZoomIn()->isHidden());
+    if (c.reaches) {
+      ASSERT_TRUE(EventInjector::tapPoint(at(his.midX(), his.midY())));
+      ASSERT_EQ(host.owner->hisTrend.size(), 1u) << "the tap opens the cursor bar's day";
+    }
+  }
+  chart().setTechCursorDraw(false);
+  draw();
+  EXPECT_FALSE(chart().btnZoomOut()->isHidden());
+}
+
 TEST_F(TechViewTouchTest, TheFirstBarIsItsOwnReference) {
   open(ui::Idiom::Pad);
   chart().setTechCursorDraw(true);
@@ -525,6 +595,88 @@ TEST_F(TechViewTouchTest, TipBoxRowStepFollowsThePricePaneHeight) {
     ASSERT_FALSE(fills.empty());
     EXPECT_DOUBLE_EQ(fills.front().bounds.height(), r > 20 ? 179 : (r + 2) * 8 + 3);
     host.close();
+  }
+}
+
+// ---- the cursor's value boxes -------------------------------------------------------------------
+
+// The cursor's value box on each pane's price axis hides the axis labels it covers: on phone
+// and tablet, with real text, in the price pane and the pane under it showing volume or an
+// indicator, with the cursor on and beside every label, the labels drawn in its axis column
+// are exactly those clear of the box, so none shows a piece above or below it ("1457.43" over
+// "1453.87"); with the cursor hidden every label is drawn (the control).
+TEST_F(TechViewTouchTest, TheCursorValueBoxHidesTheAxisLabelsItCovers) {
+  gfx::ScopedFontMetrics pango(nullptr);
+  constexpr double kTol = 1e-6;
+  using charttest::AxisLabel;
+  for (ui::Idiom idiom : {ui::Idiom::Phone, ui::Idiom::Pad}) {
+    for (int32_t indicator : {kTechVOL, kTechMACD}) {
+      SCOPED_TRACE(std::string(idiom == ui::Idiom::Pad ? "tablet, " : "phone, ") + std::to_string(indicator));
+      ui::resetPlatformState();
+      ui::Device::current().setIdiom(idiom);
+      qzrTechSetting::resetForTests();  // sizes by device, measured with real text
+      open(idiom, 120);
+      chart().qzrChangeZhiBiao(indicator);
+      for (const auto& pane : {chart().TechObjPKLine(), chart().TechObjMACD()}) {
+        ASSERT_TRUE(pane && !pane->isHidden());
+        chart().setTechCursorDraw(false);
+        draw();
+        const gfx::Rect r = pane->getDrawRect();
+        SCOPED_TRACE(pane->techName());
+        const auto inColumn = [&](const gfx::Rect& b) {  // left of the drawing rectangle, within its height
+          return b.maxX() <= r.minX() + kTol && b.minY() >= r.minY() - 1 - kTol && b.maxY() <= r.maxY() + 1 + kTol;
+        };
+        // The labels in the pane's axis column, and the cursor's box there with its own value
+        // (the text that shrinks and is cut in the middle to fit the box).
+        const auto axis = [&](const gfx::RecordingContext& rec, std::optional<gfx::Rect>* box) {
+          std::vector<AxisLabel> out;
+          for (const gfx::DrawOp& op : rec.ops()) {
+            if (!inColumn(op.bounds)) continue;
+            if (op.kind == gfx::DrawOp::Kind::Text && op.textOptions.lineBreak != gfx::LineBreakMode::TruncatingMiddle) {
+              out.push_back({op.text, op.bounds});
+            } else if (box && op.kind == gfx::DrawOp::Kind::Stroke &&
+                       op.state.strokeColor == qzrThemeColor::qzrThemeHQHideGridColor()) {
+              *box = op.bounds;
+            }
+          }
+          return out;
+        };
+        const std::vector<AxisLabel> labels = axis(draw(), nullptr);
+        ASSERT_GE(labels.size(), 2u) << "without the cursor, every label";
+        int someHidden = 0, noneHidden = 0;
+        // The cursor left of the middle keeps the tip box at the right, clear of the axis. Its
+        // heights: each label's middle, and where an edge of the box (centred on the cursor)
+        // lies half a point either side of each edge of a label.
+        chart().setTechCursorDraw(true);
+        chart().setTechCursorPoint({r.minX() + r.width() / 4, r.midY()});
+        std::optional<gfx::Rect> middleBox;
+        axis(draw(), &middleBox);
+        ASSERT_TRUE(middleBox) << "the value box on the axis";
+        const double half = middleBox->height() / 2;
+        std::vector<double> heights = {r.minY(), r.maxY()};
+        for (const AxisLabel& label : labels) {
+          heights.push_back(label.bounds.midY());
+          for (double edge : {label.bounds.minY(), label.bounds.maxY()}) {
+            for (double y : {edge - half - 0.5, edge - half + 0.5, edge + half - 0.5, edge + half + 0.5}) {
+              if (y >= r.minY() && y <= r.maxY()) heights.push_back(y);
+            }
+          }
+        }
+        for (double y : heights) {
+          SCOPED_TRACE(y);
+          chart().setTechCursorPoint({r.minX() + r.width() / 4, y});
+          std::optional<gfx::Rect> box;
+          const std::vector<AxisLabel> shown = axis(draw(), &box);
+          ASSERT_TRUE(box) << "the value box on the axis";
+          (charttest::expectTheLabelsClearOfTheBox(labels, shown, *box) ? someHidden : noneHidden) += 1;
+        }
+        EXPECT_GT(someHidden, 0) << "the box reaches a label";
+        EXPECT_GT(noneHidden, 0) << "and stands clear of them between";
+        chart().setTechCursorDraw(false);
+        EXPECT_EQ(axis(draw(), nullptr).size(), labels.size());
+      }
+      host.close();
+    }
   }
 }
 

@@ -1,6 +1,10 @@
 // The pane's value range, scale of its texts, bars needed, positions and geometry.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+#include <vector>
+
 #include "chart_test_util.h"
 #include "charts/qzr_quote_text.h"
 
@@ -30,6 +34,49 @@ TEST_F(Pane, PriceRangeCoversTheVisibleBarsOnly) {
   window(1, 3);
   EXPECT_EQ(pane.MaxValue(), 30);
   EXPECT_LE(pane.MinValue(), 8);  // moving averages may widen it, never narrow it
+}
+
+// The price pane's range reaches past its lowest and highest value drawn, so an average lowest
+// in view (an average under a jump) lies kQzrKLineStrokeRoom points above the drawing
+// rectangle's bottom, drawn whole, not on the border with half its stroke cut; every bar and
+// line stays inside that room. The volume pane keeps its exact range from 0 (the control).
+TEST_F(Pane, PriceRangeLeavesRoomForTheLinesAtItsEnds) {
+  std::vector<qzrTechValue> bars(140, flat(10000));
+  for (int k = 0; k < 20; ++k) bars.push_back(bar(100000, 100500 + 10 * k, 99500, 100000 + 10 * k));
+  owner->bars = bars;
+  pane.setKLineZhibiao(kTechKLine);
+  pane.setKLineCellWidth(5);
+  pane.setBIsDrawParams(false);
+  pane.setKLineAxisStyle(0);
+  ASSERT_TRUE(pane.drawBackGround(gfx::Rect(0, 0, 100, 200), 1));
+  ASSERT_TRUE(pane.setDrawcursor(false, {}, 140, 140, 160));
+  const gfx::Rect draw = pane.getDrawRect();
+  int64_t lowest = INT64_MAX, highest = INT64_MIN;
+  for (int k = 140; k < 160; ++k) {
+    lowest = std::min<int64_t>(lowest, bars[k].nLowPrice);
+    highest = std::max<int64_t>(highest, bars[k].nHighPrice);
+  }
+  ASSERT_FALSE(pane.ayParamsValue().empty());
+  for (const qzrTechPane::Line& line : pane.ayParamsValue()) {
+    for (int k = 140; k < 160; ++k) {
+      if (line[k] == tech::kNoValue) continue;
+      lowest = std::min(lowest, line[k]);
+      highest = std::max(highest, line[k]);
+    }
+  }
+  ASSERT_LT(lowest, 20000) << "an average is the lowest value in view";
+  EXPECT_NEAR(pane.ValueToVertPos(draw, lowest), draw.maxY() - kQzrKLineStrokeRoom, 0.5);
+  EXPECT_LE(pane.ValueToVertPos(draw, lowest), draw.maxY() - kQzrKLineStrokeRoom + 1e-9);
+  EXPECT_GE(pane.ValueToVertPos(draw, highest), draw.minY() + kQzrKLineStrokeRoom - 1e-9);
+  EXPECT_LE(pane.MinValue(), lowest);
+  EXPECT_GE(pane.MaxValue(), highest);
+
+  pane.setKLineZhibiao(kTechVOL);
+  owner->bars = {flat(10, 300), flat(10, 700)};
+  ASSERT_TRUE(pane.drawBackGround(gfx::Rect(0, 0, 100, 200), 1));
+  ASSERT_TRUE(pane.setDrawcursor(false, {}, 0, 0, 2));
+  EXPECT_EQ(pane.MinValue(), 0);
+  EXPECT_EQ(pane.MaxValue(), 700);
 }
 
 TEST_F(Pane, BollRangeTakesInThePriceRange) {

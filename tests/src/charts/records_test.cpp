@@ -161,6 +161,30 @@ TEST(QuoteTexts, PricesComparedAsPrinted) {
   }
 }
 
+// A change as the two prices print: each rounded to the printed digits, so the change printed
+// with the same decimals is the printed price less the printed base. Where the digits hold
+// every digit of the prices (a stock in whole fen, a forex pair's four decimals), the plain
+// difference stays.
+TEST(QuoteTexts, ChangesAsThePricesPrint) {
+  struct Case { int64_t value, base; int32_t decimals, divisor; int64_t change; };
+  for (const Case& c : {Case{1560, 1555, 2, 1000, 0},       Case{1550, 1555, 2, 1000, -10},
+                        Case{1570, 1555, 2, 1000, 10},      Case{1554, 1545, 2, 1000, 0},
+                        Case{-1555, -1545, 2, 1000, -10},   Case{1560, 1555, 3, 1000, 5},
+                        Case{22670, 22360, 2, 1000, 310},   Case{22667, 22360, 4, 10000, 307},
+                        Case{22667, 22360, 2, 10000, 300}, Case{22667, 22360, 0, 1000, 0},
+                        Case{23667, 22360, 0, 1000, 1000},  Case{1560, 1555, 2, 0, 5},
+                        Case{1560, 1555, 5, 1000, 5}}) {
+    EXPECT_EQ(qzrPrintedChange(c.value, c.base, c.decimals, c.divisor), c.change)
+        << c.value << " " << c.base << " " << c.decimals << " " << c.divisor;
+    if (c.divisor > 0 && c.change != 0) {
+      // Printed, the change is the printed value less the printed base.
+      const double shown = std::stod(qzrPriceString(c.value, 0, c.decimals, c.divisor)) -
+                           std::stod(qzrPriceString(c.base, 0, c.decimals, c.divisor));
+      EXPECT_NEAR(std::stod(qzrPriceString(c.change, 0, c.decimals, c.divisor)), shown, 1e-9) << c.value;
+    }
+  }
+}
+
 TEST(QuoteTexts, Amounts) {
   EXPECT_EQ(qzrAmountString(-25000), "-2.50万");
   EXPECT_EQ(qzrAmountString(-9999), "-9999");

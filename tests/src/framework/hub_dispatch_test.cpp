@@ -153,7 +153,7 @@ TEST_F(HubDispatchTest, EtfRangeIsSwallowedAndHkRangeDeclined) {
 // The whole system-login set, compared with the table over every ID up to 60000.
 TEST(HubSystemLoginSet, CoversTheGatedIds) {
   const std::vector<qzrmsg::IdRange> gated = {
-      {3800, 3801}, {3803, 4800}, {12301, 20099}, {10103, 10105}, {3304, 3306}, 3308, 5807, 5808, 5817, 3701, 3606,
+      {3800, 3801}, {3803, 3998}, {4000, 4800}, {12301, 15498}, {15500, 20099}, {10103, 10105}, {3304, 3306}, 3308, 5807, 5808, 5817, 3701, 3606,
       {3209, 3211}, 3224, 3225, 3228};
   int wrong = 0;
   for (int64_t id = -1; id <= 60000; ++id) {
@@ -663,6 +663,11 @@ TEST_F(HubDispatchTest, LogoutMessagesClearTheirLoginBits) {
       {15499, 0x1 | 0x10000, 0x1 | 0x10000, "当前没有融资融券账号登录!", false, false, true, true},
       {10407, 0x1 | 0x8 | 0x10000, 0x1 | 0x10000, "融资融券登录已经退出！", false, false, true, true},
       {10407, 0x1 | 0x10000, 0x1 | 0x10000, "当前没有融资融券账号登录!", false, false, true, true},
+      // No login at all, the phone not verified: the log-outs say so, no login page first.
+      {3999, 0, 0, "当前没有融资融券账号登录!", false, false, true, true},
+      {15499, 0, 0, "当前没有融资融券账号登录!", false, false, true, true},
+      {10407, 0, 0, "当前没有融资融券账号登录!", false, false, true, true},
+      {3802, 0, 0, "当前没有账号登录!", false, false, false, false},
   };
   int sessionsEnded = 0;
   sys::Hooks::add("qzrJYLoginInfo", "SetLoginAllOut", [&sessionsEnded](sys::Object&) { ++sessionsEnded; });

@@ -138,7 +138,8 @@ TEST_F(HubRoutingTest, TradeRowsOpenTheirPages) {
        "qzrUITradeSearchViewController", T, "-2", Push, Push, kNone},
       {{{3826, 3829}, 3880, {12380, 12385}, 13848}, "QZRUIDateViewController", T, "-2", Push, Push, kNone},
       {{3807, 12312}, "qzrUIChangePWViewController", T, "-2", Push, Push, kNone},
-      {{3808, 3809, 3811, {12330, 12332}}, "qzrUIBankDealerViewController", T, "-2", Push, Push, kNone},
+      {{3808, 3809, 3811, 3845, 3847, 3848, 3850, {12330, 12332}}, "qzrUIBankDealerViewController", T, "-2", Push, Push,
+       kNone},
       {{3842, 10403}, "qzrUIAddAccountViewController", T, "10403", Push, Push, kNone},
   });
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "core/image_ext.h"
 #include "core/qzr_skin.h"
 #include "platform/sys/shared_reset.h"
 
@@ -262,3 +263,38 @@ TEST_F(ThemeColorResources, LadderFontTakesAPositiveWholeConfiguredSizeElseTheCh
 }
 
 }  // namespace
+
+// Texts on the skin's pictures: the finance rows' colour reads on the report rows' picture in
+// both skins and is the fixed text colour itself on the dark skin's rows (the control); the
+// tab titles read on the tab picture, white on both skins as on the dark one.
+TEST_F(ThemeColor, TextsOnTheSkinsPicturesRead) {
+  for (int skin : {0, 1}) {
+    SCOPED_TRACE(skin);
+    qzrSetSkinIndex(skin);
+    auto band = imageQzrNamed("QZRReportContentBG.png");
+    auto tab = imageQzrNamed("QZRTabButtonBg.png");
+    ASSERT_TRUE(band && tab);
+    const gfx::Color row = band->pixel(band->pixelWidth() / 2, band->pixelHeight() / 2);
+    const gfx::Color tabMiddle = tab->pixel(tab->pixelWidth() / 2, tab->pixelHeight() / 2);
+    EXPECT_GE(gfx::contrastRatio(qzrThemeColor::qzrThemeTextColorReportRow(), row), 4.5);
+    EXPECT_GE(gfx::contrastRatio(qzrThemeColor::qzrThemeTextColorTabButton(), tabMiddle), 4.5);
+    EXPECT_EQ(qzrThemeColor::qzrThemeTextColorTabButton(), gfx::Color::white());
+    if (skin == 0) EXPECT_EQ(qzrThemeColor::qzrThemeTextColorReportRow(), qzrThemeColor::qzrThemeHQFixTextColor());
+  }
+}
+
+// A colour made by the skin is made again after a skin change while the view still shows it;
+// one set otherwise since, or the same skin, gives nothing.
+TEST_F(ThemeColor, SkinColourIsMadeAgainOnlyWhileItIsShown) {
+  qzrSkinColour colour(&qzrThemeColor::qzrThemeBackgroundColor);
+  const gfx::Color dark = colour.colour();
+  EXPECT_FALSE(colour.renewed(dark)) << "the same skin";
+  qzrSetSkinIndex(1);
+  EXPECT_EQ(colour.renewed(dark), rgb(249, 249, 249));
+  EXPECT_FALSE(colour.renewed(rgb(249, 249, 249))) << "made for this skin already";
+  qzrSetSkinIndex(0);
+  EXPECT_FALSE(colour.renewed(gfx::Color::red())) << "a colour set since stays";
+  qzrSetSkinIndex(1);
+  EXPECT_FALSE(colour.renewed(gfx::Color::red()));
+  EXPECT_FALSE(qzrSkinColour().renewed(dark)) << "no colour from the skin";
+}

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "comm/qzr_new_reqno.h"
+#include "comm/qzr_request_watch.h"
 #include "core/qzr_jy_login_info.h"
 #include "core/qzr_message_box.h"
 #include "core/qzr_systerm_config.h"
@@ -24,10 +25,12 @@
 #include "platform/sys/plist.h"
 #include "platform/sys/value_text.h"
 #include "platform/ui/bars.h"
+#include "platform/ui/control.h"
 #include "platform/ui/segmented_control.h"
 #include "rzrq_login_support.h"
 #include "trade/qzr_trade_login_view.h"
 #include "trade/qzr_ui_add_account_view_controller.h"
+#include "trade/qzr_ui_trade_tool_bar_view.h"
 
 namespace {
 
@@ -332,6 +335,9 @@ TEST_F(CreditLoginTest, LoginSendsTheChosenCreditRecord) {
       {"Maxcount", "100"}, {"ComPassword", "909090"}, {"tokentype", "1"}};
   for (const auto& [name, value] : fields) EXPECT_EQ(login->field(name), value) << name;
   EXPECT_EQ(qzrReqnoNumber(login->reqno()), 2) << "after the list's request";
+  // Refused: the next login may go.
+  answerLast("104", {{"ErrorNo", "-100001"}, {"ErrorMessage", "交易密码错误"}});
+  answerMessage(0);
 
   // No selection: nothing.
   link_->clear();
@@ -376,6 +382,47 @@ TEST_F(CreditLoginTest, LoginIsRecordedThenThePageClosesAndTheHeldMessageRuns) {
     EXPECT_EQ(shownOf(*page_), hubtest::Shown::None) << "the page is closed";
     EXPECT_EQ(shownPagesOf<qzrUIRZRQVotingViewController>().size(), 1u) << "the held message ran";
   }
+}
+
+// One login on its way at a time: 登 录 is disabled and a second login sends nothing. A login
+// without an answer within the client's request time-out is given up and told, 登 录 works
+// again, and its answer, should it still come, records nothing; the next login goes out and
+// logs in.
+TEST_F(CreditLoginTest, ALoginWithoutAnAnswerIsGivenUpAndTold) {
+  const AnswerFields made = {{"ErrorNo", "0"}, {"FundAccount", "20880001"}, {"Token", "CT-1"},
+                             {"UserName", "李四"}, {"creditfund", "1"}, {"UserCode", "20880001"}};
+  qzrJYLoginInfo::clearAllLogins();
+  ASSERT_TRUE(show(3956));
+  answerAccounts();
+  auto button = std::dynamic_pointer_cast<ui::Control>(form().qzrTableView()->getViewWithTag(kQzrTradeLoginButton));
+  ASSERT_TRUE(button);
+  choose(0);
+  typePassword("333333");
+  form().OnLogin();
+  auto first = link_->last("104");
+  ASSERT_TRUE(first);
+  EXPECT_TRUE(form().loginInFlight());
+  EXPECT_FALSE(button->isEnabled());
+  form().OnLogin();
+  EXPECT_EQ(link_->count("104"), 1u) << "one login on its way";
+
+  sys::Clock::advance(kQzrRequestTimeout - 0.5);
+  sys::MainLoop::shared().drain();
+  EXPECT_EQ(shownMessage(), "") << "waited for until the time-out";
+  sys::Clock::advance(0.5);
+  sys::MainLoop::shared().drain();
+  EXPECT_EQ(shownMessage(), kQzrRequestTimeoutText);
+  EXPECT_FALSE(form().loginInFlight());
+  EXPECT_TRUE(button->isEnabled());
+  answerMessage(0);
+  link_->answerNow(*first, made);
+  EXPECT_FALSE(QZRUserInfoDeal::IsTradeLogin(kQzrLoginMargin)) << "a late answer records nothing";
+  EXPECT_EQ(shownMessage(), "");
+
+  form().OnLogin();
+  EXPECT_EQ(link_->count("104"), 2u);
+  answerLast("104", made);
+  EXPECT_TRUE(QZRUserInfoDeal::IsTradeLogin(kQzrLoginMargin));
 }
 
 TEST_F(CreditLoginTest, WithoutALoginOkOnlyCloses) {

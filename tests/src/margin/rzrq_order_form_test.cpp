@@ -446,7 +446,7 @@ TEST_F(MarginTest, ConfirmationByKindAndTheOrderRequest) {
     EXPECT_EQ(box->tag(), 4369);
     EXPECT_EQ(box->m_nsTitle(), c.boxTitle);
     EXPECT_EQ(box->m_nsContent(),
-              std::string(" 委托账号:E200000001\r\n股票代码:600000\r\n股票名称:浦发银行\r\n委托价格:10.02\r\n委托数量:200\r\n\r\n确认") +
+              std::string("委托账号:E200000001\r\n股票代码:600000\r\n股票名称:浦发银行\r\n委托价格:10.02\r\n委托数量:200\r\n\r\n确认") +
                   (c.buy ? "买入" : "卖出") + "该股票？");
     EXPECT_EQ(box->ButtonOK()->titleForState(ui::ControlStateNormal).value_or(""), c.ok);
     EXPECT_EQ(box->ButtonCancel()->titleForState(ui::ControlStateNormal).value_or(""), "取消");

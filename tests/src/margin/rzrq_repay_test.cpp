@@ -462,7 +462,7 @@ TEST_F(MarginRepayTest, ButtonAndToolBarBothConfirmBeforeTheReturn) {
     ASSERT_TRUE(confirm);
     EXPECT_EQ(confirm->tag(), 4369);
     EXPECT_EQ(confirm->m_nsTitle(), "现券还券");
-    EXPECT_EQ(confirm->m_nsContent(), " 委托账号:E200000001\r\n股票代码:600000\r\n委托数量:200\r\n\r\n确认现券还券该股票？");
+    EXPECT_EQ(confirm->m_nsContent(), "委托账号:E200000001\r\n股票代码:600000\r\n委托数量:200\r\n\r\n确认现券还券该股票？");
     EXPECT_EQ(confirm->ButtonOK()->titleForState(ui::ControlStateNormal).value_or(""), "现券还券");
     EXPECT_EQ(confirm->ButtonCancel()->titleForState(ui::ControlStateNormal).value_or(""), "取消");
     form->setNqzrReqNo(65533);

@@ -229,7 +229,8 @@ TEST_F(DetailViewTest, CellsAndColours) {
 }
 
 // A rise reads red and a fall green in 涨跌 whichever side traded it; a price that prints as
-// the close (digits below the printed ones aside) is level in both columns.
+// the close (digits below the printed ones aside) is level in both columns, with no change
+// ("-", as a trade at the close itself).
 TEST_F(DetailViewTest, TheChangeIsColouredByItsSignAsPrinted) {
   const gfx::Color up = qzrThemeColor::qzrThemeHQUpColor();
   const gfx::Color down = qzrThemeColor::qzrThemeHQDownColor();
@@ -246,8 +247,9 @@ TEST_F(DetailViewTest, TheChangeIsColouredByItsSignAsPrinted) {
       {"a rise sold at the bid", 12930, 2, "0.93", up},
       {"a fall bought at the ask", 11070, 1, "-0.93", down},
       {"a fall of no side", 11070, 0, "-0.93", down},
-      {"a thousandth above the close", 12001, 1, "0.00", flat},
-      {"a thousandth below the close", 11999, 2, "0.00", flat},
+      {"a thousandth above the close", 12001, 1, "-", flat},
+      {"a thousandth below the close", 11999, 2, "-", flat},
+      {"at the close", 12000, 2, "-", flat},
   };
   open();
   request("688001", 4353);

@@ -65,15 +65,21 @@ protected:
     list->drawRect(context, list->bounds());
     return context;
   }
-  // The fills in one of the class colours: the pie's slices, in order.
-  std::vector<gfx::DrawOp> slices(const gfx::RecordingContext& context) {
+  // The fills in one of the class colours centred in an area, in order.
+  std::vector<gfx::DrawOp> classFills(const gfx::RecordingContext& context, gfx::Rect area) {
     std::vector<gfx::Color> classColours;
     for (const std::string& rgb : list->ayRGB()) classColours.push_back(colorWithQzrRGBStr(rgb));
     std::vector<gfx::DrawOp> out;
     for (const gfx::DrawOp& op : context.ops(gfx::DrawOp::Kind::Fill))
-      if (std::find(classColours.begin(), classColours.end(), op.color()) != classColours.end()) out.push_back(op);
+      if (std::find(classColours.begin(), classColours.end(), op.color()) != classColours.end() &&
+          area.contains(op.bounds.center()))
+        out.push_back(op);
     return out;
   }
+  // The pie's slices, in order.
+  std::vector<gfx::DrawOp> slices(const gfx::RecordingContext& context) { return classFills(context, list->rcPie()); }
+  // The class keys of the tables, in order: squares of the class colours.
+  std::vector<gfx::DrawOp> keys(const gfx::RecordingContext& context) { return classFills(context, list->rcInfo()); }
   // The angle (0 to 2π) at which a slice ends, from its last point around the pie's centre.
   double endAngle(const gfx::DrawOp& slice) {
     const auto points = slice.points();
@@ -148,16 +154,16 @@ TEST_F(LargeMonitorTest, TablesTitlesHeadersAndClassRows) {
   const auto all = texts(context);
   EXPECT_TRUE(drew(context, "主动买入(手)")) << "a one-column title falls back";
   EXPECT_TRUE(drew(context, "主动卖出(手)"));
-  EXPECT_EQ(std::count(all.begin(), all.end(), "■ "), 8);
   EXPECT_EQ(list->ayPieData(), (std::vector<std::string>{"100", "200", "300", "400", "500", "600", "700", "800"}));
-  // Each class mark in its class colour, in order.
-  std::size_t mark = 0;
-  for (const gfx::DrawOp& op : context.ops(gfx::DrawOp::Kind::Text)) {
-    if (op.text != "■ ") continue;
-    EXPECT_EQ(op.color(), colorWithQzrRGBStr(list->ayRGB()[mark])) << mark;
-    EXPECT_EQ(op.textOptions.lineBreak, gfx::LineBreakMode::CharacterWrap);
-    ++mark;
+  // Each class's key a square in its class colour, in order (a shape: no text to read).
+  const auto marks = keys(context);
+  ASSERT_EQ(marks.size(), 8u);
+  for (std::size_t mark = 0; mark < marks.size(); ++mark) {
+    EXPECT_EQ(marks[mark].color(), colorWithQzrRGBStr(list->ayRGB()[mark])) << mark;
+    EXPECT_NEAR(marks[mark].bounds.size.width, marks[mark].bounds.size.height, 1e-6) << mark;
   }
+  EXPECT_EQ(std::count_if(all.begin(), all.end(), [](const std::string& t) { return t.find("■") != std::string::npos; }),
+            0);
   // The sell table sits in the right half of the tables' area.
   for (const gfx::DrawOp& op : context.ops(gfx::DrawOp::Kind::Text)) {
     if (op.text == "800") { EXPECT_GE(op.rect.origin.x, list->rcInfo().origin.x + list->rcInfo().size.width / 2); }
@@ -219,7 +225,7 @@ TEST_F(LargeMonitorTest, MissingClassRowsAndColumnsDrawWhatIsThere) {
   const auto context = draw();
   EXPECT_EQ(list->ayPieData(), (std::vector<std::string>{"50", "70", "20", "80", "90"}));
   const auto all = texts(context);
-  EXPECT_EQ(std::count(all.begin(), all.end(), "■ "), 6);
+  EXPECT_EQ(keys(context).size(), 6u);
   EXPECT_EQ(std::count(all.begin(), all.end(), "成交量"), 1) << "only the sell header has a third column";
   const auto pie = slices(context);
   ASSERT_EQ(pie.size(), 5u) << "one slice per value collected";

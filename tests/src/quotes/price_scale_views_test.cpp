@@ -48,6 +48,8 @@ struct Family {
   int32_t type;
   uint8_t recordDecimals;
   uint8_t headPower = 3, headDecimals = 2;  // what the chart, tick and level heads state
+  // The day's figures in the security's units.
+  int32_t preClose = kPreClose, open = kOpen, high = kHigh, low = kLow, last = kLast, average = kAverage;
 };
 const Family kForex{"forex USDCNY", 80, 4};
 const Family kForexScaledHeads{"forex USDCNY, heads on its scale", 80, 4, 4, 4};
@@ -55,13 +57,13 @@ const Family kStock{"stock 600000", 4353, 2};
 
 TNewPriceData dayRecord(const Family& f) {
   TNewPriceData r{};
-  r.nPreClosePrice = kPreClose;
-  r.nOpenPrice = kOpen;
-  r.nHighPrice = kHigh;
-  r.nLowPrice = kLow;
-  r.nNewPrice = kLast;
-  r.nAvgPrice = kAverage;
-  r.nChange = kLast - kPreClose;
+  r.nPreClosePrice = f.preClose;
+  r.nOpenPrice = f.open;
+  r.nHighPrice = f.high;
+  r.nLowPrice = f.low;
+  r.nNewPrice = f.last;
+  r.nAvgPrice = f.average;
+  r.nChange = f.last - f.preClose;
   r.nChangeRatio = 137;
   r.nAmplitude = 198;
   r.stockData.nSellPrice1 = kSell1;
@@ -167,12 +169,12 @@ protected:
     qzrtest::settle();
     trendtest::TrendAnswer a;
     a.marketType = f.type;
-    a.preClose = kPreClose;
-    a.low = kLow;
-    a.high = kHigh;
+    a.preClose = f.preClose;
+    a.low = f.low;
+    a.high = f.high;
     a.decimals = f.headDecimals;
     a.divPower = f.headPower;
-    for (int k = 0; k < 60; ++k) a.points.push_back({kLast, kAverage, 100});
+    for (int k = 0; k < 60; ++k) a.points.push_back({f.last, f.average, 100});
     qzrtest::AnswerFields fields = trendtest::fields(a);
     for (auto& [key, value] : fields) {
       if (key == "WTAccount") value = qzrFormatPriceData(dayRecord(f));
@@ -204,7 +206,7 @@ protected:
     std::vector<QzrKLineRow> rows;
     for (uint32_t k = 0; k < 30; ++k) {
       const bool last = k == 29;
-      rows.push_back({20261101 + k, kOpen, kHigh, kLow, last ? kLast : kPreClose, 1000});
+      rows.push_back({20261101 + k, f.open, f.high, f.low, last ? f.last : f.preClose, 1000});
     }
     answer("64", {{"ErrorNo", "0"},
                   {"NewMarketNo", std::to_string(f.type)},
@@ -228,14 +230,14 @@ protected:
     auto list = place(qzrDetailView::create(gfx::Rect(0, 0, 320, 400)));
     list->setStockInfo(dayStock(f), 1);
     TNewDetailHead head{};
-    head.nPreClosePrice = kPreClose;
+    head.nPreClosePrice = f.preClose;
     head.ucDecimal = f.headDecimals;
     answer("44", {{"ErrorNo", "0"},
                   {"NewMarketNo", std::to_string(f.type)},
                   {"MaxCount", "1"},
                   {"WTAccount", qzrFormatPriceData(dayRecord(f))},
                   {"BinData", qzrFormatDetailHead("", head)},
-                  {"Grid", sys::base64Encode(qzrFormatTickRecords({{14, 59, kLast, 500, 2}}))}});
+                  {"Grid", sys::base64Encode(qzrFormatTickRecords({{14, 59, f.last, 500, 2}}))}});
     std::vector<std::string> out;
     for (const auto& row : list->gridView()->ayData())
       for (const auto& cell : *row) out.push_back(cell ? cell->text : "");
@@ -248,13 +250,15 @@ protected:
     auto view = place(qzrFenJiaView::create(gfx::Rect(0, 0, 320, 400)));
     view->setStockInfo(dayStock(f), 1);
     TNewDetailHead head{};
-    head.nPreClosePrice = kPreClose;
+    head.nPreClosePrice = f.preClose;
     head.ucDecimal = f.headDecimals;
     answer("35", {{"ErrorNo", "0"},
                   {"NewMarketNo", std::to_string(f.type)},
                   {"WTAccount", qzrFormatPriceData(dayRecord(f))},
                   {"BinData", qzrFormatDetailHead("", head)},
-                  {"Grid", sys::base64Encode(qzrFormatPriceLevelRecords({{kLow, 30000}, {kLast, 50000}, {kHigh, 1000}}))}});
+                  {"Grid", sys::base64Encode(qzrFormatPriceLevelRecords({{static_cast<uint32_t>(f.low), 30000},
+                                                                       {static_cast<uint32_t>(f.last), 50000},
+                                                                       {static_cast<uint32_t>(f.high), 1000}}))}});
     std::vector<std::string> out;
     for (const auto& row : view->gridView()->ayData())
       for (const auto& cell : *row) out.push_back(cell ? cell->text : "");
@@ -331,6 +335,57 @@ TEST_F(PriceScaleViewsTest, EveryViewPrintsTheSecuritysScale) {
       views.clear();
       qzrtest::settle();
     }
+  }
+}
+
+
+// A change printed anywhere is the printed price less the printed close: a repo whose close
+// (1.555) and prices print with two decimals shows 1.56 over 收 1.56 as no change ("0.00", or
+// "-" where a view prints none so) and 1.574 as 1.57, up 0.01 on 1.56, never the figures of the
+// raw difference (0.01 and 0.02). The stock's whole-fen day keeps its change (the control).
+TEST_F(PriceScaleViewsTest, EveryChangePrintedIsThePrintedPriceLessThePrintedClose) {
+  // The value a view shows after a label ("涨" in the cursor boxes), or after the last price
+  // (the tablet panel's top row).
+  const auto after = [](const std::vector<std::string>& shown, const std::string& label) {
+    const auto at = std::find(shown.begin(), shown.end(), label);
+    return at == shown.end() || at + 1 == shown.end() ? std::string("(none)") : *(at + 1);
+  };
+  struct Day {
+    Family family;
+    const char* last;    // as printed
+    const char* change;  // as printed where no change reads 0.00
+    const char* none;    // where no change reads "-"
+  };
+  Family repoFlat{"repo 131810 at its printed close", 4611, 2};
+  repoFlat.preClose = 1555, repoFlat.open = 1550, repoFlat.high = 1580, repoFlat.low = 1540, repoFlat.last = 1560,
+  repoFlat.average = 1556;
+  Family repoUp = repoFlat;
+  repoUp.name = "repo 131810 a printed fen up";
+  repoUp.last = 1574;
+  const Day days[] = {{repoFlat, "1.56", "0.00", "-"}, {repoUp, "1.57", "0.01", "0.01"}, {kStock, "22.67", "0.31", "0.31"}};
+  for (const Day& day : days) {
+    const Family& f = day.family;
+    SCOPED_TRACE(f.name);
+    const auto clear = [this] {
+      for (auto& view : views) view->removeFromSuperview();
+      views.clear();
+      qzrtest::settle();
+    };
+    const std::vector<std::string> header = phoneHeader(f);
+    EXPECT_EQ(header.front(), day.last);
+    EXPECT_EQ(header[1], std::string(day.change) + "  1.37%") << "header";
+    clear();
+    EXPECT_EQ(after(pricePanel(f, ui::Idiom::Pad), day.last), day.change) << "tablet price panel";
+    clear();
+    EXPECT_EQ(after(intradayChart(f), "涨"), day.none) << "intraday cursor box";
+    clear();
+    EXPECT_EQ(after(klineChart(f), "涨"), day.none) << "K-line cursor box";
+    clear();
+    const std::vector<std::string> tick = tickList(f);
+    ASSERT_EQ(tick.size(), 4u);
+    EXPECT_EQ(tick[1], day.last);
+    EXPECT_EQ(tick[3], day.none) << "tick list";
+    clear();
   }
 }
 

@@ -738,6 +738,37 @@ TEST_F(ReportListTest, OnATabletTheFirstRowIsChosenWhenTheQuotePageShowsAStock) 
   }
 }
 
+// The stock the tablet quote page shows beside the list keeps its row when the list is asked
+// for again: the same code (blanks aside) and, where both say one, the same market type;
+// otherwise the first row.
+TEST_F(ReportListTest, OnATabletTheShownStocksRowIsChosenWhenTheListHoldsIt) {
+  ui::Device::current().setIdiom(ui::Idiom::Pad);
+  auto page = std::make_shared<TabletQuotePageStandIn>();
+  open();
+  list->setQzrdelegate(page);
+  sys::ClassRegistry::shared().add("QZRUIReportViewController", nullptr, "QZRUIBaseViewController");
+  sys::Hooks::add<TabletQuotePageStandIn>("QZRUIReportViewController", "nCurTranseType",
+                                          [](TabletQuotePageStandIn& p) { return sys::Param(p.state); });
+  struct Case {
+    const char* code;  // nullptr: no stock shown
+    int32_t type;
+    int64_t row;
+  };
+  for (const Case& c : {Case{nullptr, 0, 0}, Case{"600002", 4353, 1}, Case{"600003", 0, 2}, Case{" 600003 ", 4353, 2},
+                        Case{"600002", 4609, 0}, Case{"999999", 4353, 0}}) {
+    SCOPED_TRACE(c.code ? c.code : "none");
+    std::shared_ptr<qzrStockInfo> shown;
+    if (c.code) {
+      shown = qzrStockInfo::create();
+      shown->setStockCode(c.code);
+      shown->setStockType(c.type);
+    }
+    list->setShownStock(shown);
+    loadRanking(3);
+    EXPECT_EQ(list->reportView()->curIndexRow(), c.row);
+  }
+}
+
 TEST_F(ReportListTest, OnAPhoneTheFirstFlagStays) {
   open();
   loadRanking(3);

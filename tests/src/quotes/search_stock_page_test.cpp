@@ -19,6 +19,8 @@
 #include "core/qzr_systerm_config.h"
 #include "framework/qzr_base_title_view.h"
 #include "framework/qzr_stock_info.h"
+#include "framework/qzr_theme_color.h"
+#include "core/qzr_skin.h"
 #include "framework/qzr_ui_base_vc_msg.h"
 #include "hub_harness.h"
 #include "platform/gfx/cairo_context.h"
@@ -30,6 +32,9 @@
 #include "platform/sys/value.h"
 #include "platform/ui/button.h"
 #include "platform/ui/control.h"
+#include "platform/ui/keyboard.h"
+#include "platform/ui/table_view.h"
+#include "platform/ui/window.h"
 #include "platform/ui/navigation_controller.h"
 #include "platform/ui/renderer.h"
 #include "platform/ui/search_bar.h"
@@ -156,6 +161,54 @@ TEST_F(SearchStockPageTest, PhoneHubPresentsThePageWithItsFormAndTitle) {
   EXPECT_FALSE(link->comm().hasListener(view.get()));
   EXPECT_TRUE(QZRUIBaseViewController::takeListenersLeftByClosedPages().empty());
   EXPECT_NE(openPhone(), nullptr);
+}
+
+// The result rows read in both skins: on the light skin they lie on its pale page colour with
+// dark texts, and the add button's white ring gets a disc; on the dark skin (the control) they
+// keep the quote list's band with white texts and no disc. With the keyboard up, the table
+// ends at its top, so every row can be brought into sight.
+TEST_F(SearchStockPageTest, PhoneResultRowsReadInBothSkinsAboveTheKeyboard) {
+  for (int skin : {0, 1}) {
+    SCOPED_TRACE(skin);
+    qzrSetSkinIndex(skin);
+    auto page = openPhone();
+    ASSERT_NE(page, nullptr);
+    type(*page, "600");
+    std::vector<std::shared_ptr<qzrStockInfo>> results;
+    for (const char* code : {"600000", "600006", "600012", "600018", "600024", "600030", "600036", "600042",
+                             "600048", "600054", "600060", "600066"}) {
+      auto stock = qzrStockInfo::create();
+      stock->setStockCode(code);
+      stock->setStockName("股票");
+      results.push_back(stock);
+    }
+    auto view = page->pSearchStockView();
+    view->refreshUI(results);
+    settle();
+    ui::TableView& table = *view->pContentView();
+    ASSERT_TRUE(ui::Keyboard::isVisible());
+    const gfx::Rect shown = table.convertRectTo(table.bounds(), nullptr);
+    EXPECT_LE(table.window()->convertToScreen({shown.minX(), shown.maxY()}).y, ui::Keyboard::frame().minY() + 0.5);
+    for (long row : {0L, 1L}) {
+      auto* cell = dynamic_cast<qzrUISearchStockTableCell*>(table.cellForRowAtIndexPath({0, row}));
+      ASSERT_NE(cell, nullptr) << row;
+      for (ui::Label* label : {cell->codeLabel(), cell->nameLabel()}) {
+        EXPECT_GE(gfx::contrastRatio(label->textColor(), cell->backgroundColor()), 4.5) << label->text();
+      }
+      const bool disc = cell->button()->backgroundColor().a > 0;
+      if (skin == 0) {
+        EXPECT_EQ(cell->backgroundColor(), qzrThemeColor::qzrThemeHQReportCellColor());
+        EXPECT_EQ(cell->codeLabel()->textColor(), gfx::Color::white());
+        EXPECT_FALSE(disc);
+      } else {
+        EXPECT_LT(gfx::contrastRatio(cell->backgroundColor(), gfx::Color::white()), 1.2) << "a pale row";
+        EXPECT_TRUE(disc);
+      }
+    }
+    page->OnReturnBack();
+    settle();
+  }
+  qzrSetSkinIndex(0);
 }
 
 TEST_F(SearchStockPageTest, PhoneChosenRowOpensTheDetailPageSteppingThroughTheResults) {

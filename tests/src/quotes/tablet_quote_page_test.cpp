@@ -403,11 +403,12 @@ TEST_F(TabletQuotePageTest, FirstMenuByPageType) {
   openPage(1, 1, "4");
   EXPECT_EQ(page->pMenuView()->GetCurrentMenuTitle(), "自选股");
   EXPECT_EQ(page->pReportGrid()->reqAction(), "60");
-  EXPECT_EQ(link->last("60")->field("Grid"), "600000,000001") << "the configured defaults, in their order";
+  EXPECT_EQ(link->last("60")->field("Grid"), "000001,600000") << "the configured defaults, newest first";
   EXPECT_EQ(page->pStrMenID(), "4");
   link->clear();
   reappear();
   EXPECT_EQ(link->count("60"), 1u);
+  EXPECT_EQ(link->last("60")->field("Grid"), "000001,600000") << "the same order at every appearance";
   EXPECT_EQ(page->pStrMenID(), "4");
   tab(kQzrTabQuotes)->popToRootViewControllerAnimated(false);
 
@@ -445,7 +446,7 @@ TEST_F(TabletQuotePageTest, AMenuOfCodeListsOnlyFallsBackToItsFirstList) {
   openPage(4);
   EXPECT_EQ(page->qzrTitleView()->nsTitle(), "自选股");
   ASSERT_TRUE(link->last("60"));
-  EXPECT_EQ(link->last("60")->field("Grid"), "600000,000001");
+  EXPECT_EQ(link->last("60")->field("Grid"), "000001,600000");
 }
 
 TEST_F(TabletQuotePageTest, SortCodesOfThisPage) {
@@ -492,7 +493,7 @@ TEST_F(TabletQuotePageTest, CodeListEntriesAndDefaultSort) {
   link->clear();
   page->DealWithMenu(3201, "3202#20193", std::nullopt);
   ASSERT_TRUE(link->last("60"));
-  EXPECT_EQ(link->last("60")->field("Grid"), "600000,000001");
+  EXPECT_EQ(link->last("60")->field("Grid"), "000001,600000");
   ASSERT_TRUE(qzrUserStock::GetUserStockArray());
   EXPECT_EQ(qzrUserStock::GetUserStockArray()->size(), 2u);
   page->DealWithMenu(3201, "3202#20611", std::nullopt);

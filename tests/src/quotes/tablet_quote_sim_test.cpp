@@ -16,6 +16,9 @@
 #include <vector>
 
 #include "chart_views/qzr_his_trend_view.h"
+#include "chart_views/qzr_tech_obj.h"
+#include "chart_views/qzr_tech_view.h"
+#include "charts/qzr_tech_pane.h"
 #include "charts/qzr_quote_text.h"
 #include "core/qzr_systerm_config.h"
 #include "core/qzr_utility.h"
@@ -279,9 +282,22 @@ TEST_F(TabletQuoteSimTest, AFundsPanelKeepsItsTradingQuoteBesideItsNetValues) {
     EXPECT_EQ(trading.ucDecimal, 3);
     gfx::RecordingContext drawn;
     panel.m_pRightView()->drawRect(drawn, panel.m_pRightView()->bounds());
+    std::vector<std::string> texts;
     for (const gfx::DrawOp& op : drawn.ops(gfx::DrawOp::Kind::Text)) {
       EXPECT_NE(op.text, "前结");
       EXPECT_NE(op.text, "持仓");
+      texts.push_back(op.text);
+    }
+    // 报价 shows the fund's day under its price: each label with its figure beside it.
+    const struct {
+      const char* label;
+      int32_t value;
+    } figures[] = {{"昨收", trading.nPreClosePrice}, {"开盘", trading.nOpenPrice},
+                   {"最高", trading.nHighPrice},     {"最低", trading.nLowPrice}};
+    for (const auto& figure : figures) {
+      const auto at = std::find(texts.begin(), texts.end(), figure.label);
+      ASSERT_TRUE(at != texts.end() && at + 1 != texts.end()) << figure.label;
+      EXPECT_EQ(*(at + 1), qzrPriceString(figure.value, 0, 3, 1000)) << figure.label;
     }
     panel.OnKLine();
     ASSERT_TRUE(pumpUntil([&] { return shownOn(*panel.m_pTechView(), fund.code) && !panel.m_pTechView()->ayTechValue().empty(); }));
@@ -303,6 +319,58 @@ TEST_F(TabletQuoteSimTest, AFundsPanelKeepsItsTradingQuoteBesideItsNetValues) {
   ASSERT_TRUE(pumpUntil([&] {
     return std::memcmp(&panel.m_pRightView()->priceData(), panel.m_pTechView()->GetNewPriceData(), sizeof(TNewPriceData)) == 0;
   }));
+}
+
+// 688001's day K-line on the tablet, as a customer sees it: the price axis spans every bar and
+// every average shown, each drawn whole inside the price pane (its MA120, the lowest in view,
+// stands clear of the pane's bottom); a tap on the zoom-out button's bars shows the cursor with
+// its red 分时 box, and the zoom-out button steps aside while the box is shown, so the box is
+// seen whole and a tap there opens that day.
+TEST_F(TabletQuoteSimTest, TheKLineSpansItsAveragesAndItsHistoryBoxStandsClear) {
+  openPage("14");
+  ASSERT_TRUE(pumpUntil([&] { return page->pReportGrid()->reportView()->ayData().size() >= 5; }));
+  showSecurity("688001", 1);
+  QZRUIStockDetailView& panel = *page->pStockDetailView();
+  if (panel.m_pTechView()->isHidden()) panel.OnKLine();
+  qzrTechView& chart = *panel.m_pTechView();
+  ASSERT_TRUE(pumpUntil([&] {
+    auto stock = chart.GetCurrentStock();
+    return stock && stock->stockCode() == std::string("688001") && !chart.ayTechValue().empty();
+  }));
+  qzrtest::settle();
+  picture("tablet_quote_page_kline_688001");
+  const qzrTechObj& pane = *chart.TechObjPKLine();
+  const gfx::Rect draw = pane.getDrawRect();
+  const auto inside = [&](int64_t value) {
+    const double y = pane.ValueToVertPos(draw, value);
+    return y >= draw.minY() + kQzrKLineStrokeRoom - 1e-6 && y <= draw.maxY() - kQzrKLineStrokeRoom + 1e-6;
+  };
+  ASSERT_GE(pane.ayParamsValue().size(), 5u);
+  int64_t lowestAverage = INT64_MAX;
+  for (int32_t i = 0; i < pane.KLineCount(); ++i) {
+    const qzrTechValue& bar = chart.ayTechValue()[static_cast<std::size_t>(pane.KLineStart() + i)];
+    EXPECT_TRUE(inside(bar.nHighPrice) && inside(bar.nLowPrice)) << bar.ulTime;
+    for (std::size_t k = 0; k < 5; ++k) {
+      const int64_t v = pane.ayParamsValue()[k][static_cast<std::size_t>(pane.KLineStart() + i)];
+      if (v == tech::kNoValue) continue;
+      EXPECT_TRUE(inside(v)) << "MA line " << k << " at " << bar.ulTime;
+      lowestAverage = std::min(lowestAverage, v);
+    }
+  }
+  EXPECT_LE(pane.MinValue(), lowestAverage);
+
+  // The cursor, by a tap on the bars under the zoom-out button.
+  const gfx::Rect zoomOut = chart.btnZoomOut()->frame();
+  const auto onScreen = [&](gfx::Point p) { return window_->convertToScreen(chart.convertPointTo(p, nullptr)); };
+  ASSERT_TRUE(ui::EventInjector::tapPoint(onScreen({zoomOut.midX(), draw.midY()})));
+  window_->layoutNow();
+  picture("tablet_quote_page_kline_688001_cursor");
+  ASSERT_TRUE(chart.TechCursorDraw());
+  const gfx::Rect his = chart.rcHisTrend();
+  ASSERT_FALSE(his.isNull());
+  EXPECT_TRUE(his.intersects(zoomOut)) << "the box reaches the zoom-out button";
+  EXPECT_TRUE(chart.btnZoomOut()->isHidden());
+  EXPECT_FALSE(chart.btnZoomIn()->isHidden());
 }
 
 // A security opened while the K-line is shown never shows the figures of the one before it:

@@ -263,6 +263,29 @@ TEST_F(UserStockEditTest, TheDoneButtonClosesTheEditor) {
   }
 }
 
+// A customer who opens the editor before any own-stock list has shown (no list saved yet)
+// meets the configured defaults, in the order the lists show them; a list the customer
+// emptied stays empty.
+TEST_F(UserStockEditTest, TheEditorShowsTheDefaultsBeforeAnyListWasSaved) {
+  setConfig(sys::Value{{"qzrDefaultUserStock", sys::Value{stock("600000", "浦发银行"), stock("600036", "上海食品"),
+                                                            stock("000001", "平安银行", "4609")}}});
+  for (bool pad : {false, true}) {
+    SCOPED_TRACE(pad ? "tablet" : "phone");
+    useDevice(pad);
+    std::filesystem::remove(documents() / "qzrUserStock.plist");
+    auto page = openEditor();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(shownCodes(*page), (Codes{"000001", "600036", "600000"}));
+    EXPECT_EQ(qzrUserStock::GetNSUserStock(), "000001,600036,600000") << "the lists show the same order";
+    EXPECT_EQ(storedOldestFirst(), (Codes{"600000", "600036", "000001"}));
+    auto emptied = openEditor();
+    qzrUserStock::SaveUserStockArray(sys::Value::array(), true);
+    ASSERT_TRUE(emptied);
+    EXPECT_EQ(shownCodes(*emptied), Codes{});
+    EXPECT_EQ(shownCodes(*openEditor()), Codes{}) << "an emptied list is not seeded again";
+  }
+}
+
 TEST_F(UserStockEditTest, TheHubsOwnStockRowsReachTheStore) {
   // 3300 with a stock: the detail page opens and the stock goes first in the recent list.
   hubtest::registerPages({"qzrUIFenShiViewController_iphone"}, "QZRUIBaseViewController");

@@ -240,11 +240,13 @@ TEST_F(UserStockTest, CodesTextSeedsTheConfiguredDefaultsOnce) {
   setConfig(sys::Value{{"qzrDefaultUserStock", sys::Value{entry("600000", "浦发银行", "4353"),
                                                             entry("600036", "上海食品", "4353"),
                                                             entry("000001", "平安银行", "4609")}}});
-  EXPECT_EQ(qzrUserStock::GetNSUserStock(), "600000,600036,000001");
+  // Stored in configured order (oldest first) and listed newest first, by the call that seeds
+  // the list as by every later one: the list shows one order from the start.
+  EXPECT_EQ(qzrUserStock::GetNSUserStock(), "000001,600036,600000");
   EXPECT_EQ(stored(), (Codes{"600000", "600036", "000001"}));
   EXPECT_EQ(userStockPosts, 0);
-  // Later calls list the stored array newest first.
   EXPECT_EQ(qzrUserStock::GetNSUserStock(false), "000001,600036,600000");
+  EXPECT_EQ(codesOf(qzrUserStock::ShownUserStockArray()), (Codes{"000001", "600036", "600000"}));
   // Entries without a code are left out of the text.
   store({"600000", "", "000001"});
   EXPECT_EQ(qzrUserStock::GetNSUserStock(), "000001,600000");

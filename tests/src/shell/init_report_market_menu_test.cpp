@@ -496,7 +496,10 @@ TEST_F(InitReportMarketMenuTest, AnEmptyOwnStockListTakesTheConfiguredDefaultsAn
   menu().RequestUserBlockStock(2);
   auto request = link_->last("60");
   ASSERT_TRUE(request);
-  EXPECT_EQ(request->field("Grid"), "600000,600036");
+  // Newest first, as every later request (and every list) takes the saved defaults.
+  EXPECT_EQ(request->field("Grid"), "000001,600036");
+  menu().RequestUserBlockStock(2);
+  EXPECT_EQ(link_->last("60")->field("Grid"), "000001,600036");
   auto saved = qzrUserStock::GetUserStockArray();
   ASSERT_TRUE(saved);
   ASSERT_EQ(saved->size(), 3u);

@@ -196,9 +196,10 @@ TEST_F(InitReportSimTest, OwnStockQuotesReachTheHost) {
   ASSERT_TRUE(pumpUntil([&] { return !host->calls.empty(); }));
   const sys::Value& entries = host->calls[0]["USERSTOCK"];
   ASSERT_EQ(entries.size(), 2u);
+  // The newest two, as the own-stock lists show the defaults: the last configured first.
   const auto defaults = QZRCSystermConfig::getShareClass()->ayDefaultUserStock();
   for (std::size_t i = 0; i < 2; ++i) {
-    const std::string code = defaults[i]["Code"];
+    const std::string code = defaults[defaults.size() - 1 - i]["Code"];
     const sim::SimStock* stock = sim::findSimStock(code);
     ASSERT_TRUE(stock) << code;
     EXPECT_EQ(entries[i][0], std::to_string(stock->marketType));

@@ -528,6 +528,38 @@ TEST_P(BankDealerSimTest, AFailedFurtherAccountsQuestionIsAskedAgainWhenAFormOpe
   }
 }
 
+// A multi-bank form that opens while the login's own further-accounts question is still out
+// (its answer held back) waits on that question under its panel, its OK out of reach, and
+// sends no question of its own; the answer, when it comes, fills its lists and takes the panel
+// away. (The forms opened after the question settled: the tests above.)
+TEST_P(BankDealerSimTest, AFormOpenedWhileTheLoginsQuestionIsOutWaitsOnIt) {
+  simulator.tradeBook().setAnswerDelay(2, 340);
+  ASSERT_TRUE(openBank(3808, "30880001", "555555", false));
+  auto record = qzrJYLoginInfo::GetCurJYLoginInfo(0);
+  ASSERT_TRUE(record);
+  qzrtest::settle();  // the login's question at the simulator, its answer held back (recorded when it goes out)
+  ASSERT_TRUE(qzrMoreAccountsQuery::Pending(record.get())) << "the login asked";
+
+  auto page = pushBank(3845);
+  ASSERT_TRUE(page);
+  auto form = page->pBankDealerView();
+  EXPECT_TRUE(form->awaitsAccounts());
+  ASSERT_TRUE(form->viewWithTag(kQzrBankAccountsWaitTag)) << "the wait shown";
+  ui::View* ok = okControl(*form);
+  ASSERT_TRUE(ok);
+  EXPECT_FALSE(ui::EventInjector::viewTakesTap(*ok)) << "no OK while the accounts are asked";
+  qzrtest::settle();
+  EXPECT_TRUE(form->awaitsAccounts());
+
+  sys::Clock::advance(2);
+  ASSERT_TRUE(pumpUntil([&] { return !form->awaitsAccounts(); })) << "the form heard the question settle";
+  simulator.tradeBook().setAnswerDelay(0, 340);
+  EXPECT_FALSE(form->viewWithTag(kQzrBankAccountsWaitTag));
+  EXPECT_EQ(form->ayAccount(), (std::vector<std::string>{"(30880001)工商银行", "(30880002)农业银行"}));
+  EXPECT_EQ(shownMessage(), "");
+  EXPECT_EQ(count(340), 1u) << "asked once: the form waited on the login's question";
+}
+
 // A question that fails again at the form is told in words (the server's, else
 // kQzrBankAccountsUnknown), and nothing is sent: 银行转证券 then works from the login's bank
 // list with the login's fund account; 资金内转, told too, asks once more at its OK, whose

@@ -2,8 +2,9 @@
 // and tablet: a trading message without a login opens the login page through the hub's
 // gate, the demo customer logs in (record registered, account saved enciphered, the held
 // message run once), an account added through 200/201/208 logs in afterwards, a wrong
-// password shows the sim's message, and no password reaches the log. The pages are drawn
-// to QZR_UI_SAMPLE_DIR when it is set.
+// password shows the sim's message, a login the server does not answer in time or whose
+// connection closes is given up and told, and no password reaches the log. The pages are
+// drawn to QZR_UI_SAMPLE_DIR when it is set.
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -36,6 +37,7 @@
 #include "platform/ui/renderer.h"
 #include "sim/engine/simulator.h"
 #include "sim/engine/trade/sim_trade_requests.h"
+#include "support/comm/login_fates.h"
 #include "support/comm/sim_trade_link.h"
 #include "support/pump.h"
 #include "trade/qzr_card_bank_transform.h"
@@ -90,20 +92,20 @@ protected:
     auto pages = shownPagesOf<qzrUITradeLogindViewController>();
     return pages.empty() ? nullptr : pages.back();
   }
+  // The form's 登 录.
+  static std::shared_ptr<qzrUIButton> loginButton(qzrTradeLoginView& form) {
+    return std::dynamic_pointer_cast<qzrUIButton>(form.qzrTableView()->getViewWithTag(kQzrTradeLoginButton));
+  }
   // Types into the form and taps its login button; waits until the answer was handled.
   void logIn(qzrTradeLoginView& form, const std::string& account, const std::string& password) {
     form.qzrTableView()->setComBoxText(account, kQzrTradeLoginAccount);
     form.qzrTableView()->setEditorText(password, std::nullopt, kQzrTradeLoginPassword);
-    auto button = std::dynamic_pointer_cast<qzrUIButton>(form.qzrTableView()->getViewWithTag(kQzrTradeLoginButton));
+    auto button = loginButton(form);
     ASSERT_TRUE(button);
     const auto requests = simulator.requests().size();
     form.OnButtonClick(*button);
     ASSERT_TRUE(pumpUntil([&] { return simulator.requests().size() > requests; }));
     qzrtest::settle();
-  }
-  static bool tradeLinkOpen() {
-    auto link = qzrMoblieStockComm::getShareInstance()->dataSocket();
-    return link && link->sessionflag() == kQzrLinkOpen;
   }
   static std::string shot(const std::string& file) {
     auto ctx = ui::Renderer::renderScreen();
@@ -324,6 +326,46 @@ TEST_F(TradeLoginSimTest, ARefusedDeviceAccountListCostsTheCustomerNothing) {
   }
 }
 
+// The device's account list (207) is asked once while a login form lives: the same form shown
+// again, when the customer goes to 添加账号 and comes back with 账号登录, asks nothing more, on
+// both devices. The control: a refused list is asked again when the form shows again.
+TEST_F(TradeLoginSimTest, TheDeviceAccountListIsAskedOnceWhileTheFormLives) {
+  for (bool pad : {false, true}) {
+    for (bool refused : {false, true}) {
+      SCOPED_TRACE(std::string(pad ? "tablet" : "phone") + (refused ? ", the first list refused" : ""));
+      usePad(pad);
+      qzrJYLoginInfo::clearAllLogins();
+      verifyMobile();
+      if (refused) simulator.tradeBook().failNext(207, 1, "-1", "设备账号查询失败");
+      const auto asked = sim::simCountRequests(simulator.requests(), 207);
+      QZRUIBaseVCMsg::OnMsg(10401);
+      auto login = loginPage();
+      ASSERT_TRUE(login);
+      auto form = login->pTradeLoginView();
+      ASSERT_TRUE(pumpUntil([&] { return sim::simCountRequests(simulator.requests(), 207) > asked; }));
+      qzrtest::settle();
+      for (int round = 1; round <= 2; ++round) {
+        SCOPED_TRACE("shown again, time " + std::to_string(round));
+        auto add = form->qzrTableView()->getViewWithTag(kQzrTradeLoginAddAccount);
+        ASSERT_TRUE(add && ui::EventInjector::tapView(*add)) << "添加账号";
+        sys::MainLoop::shared().drain();
+        auto adds = shownPagesOf<qzrUIAddAccountViewController>();
+        ASSERT_EQ(adds.size(), 1u);
+        auto segments = adds[0]->pAddAccountView()->segmentControl();
+        ASSERT_TRUE(segments && tapSegment(*segments, 0)) << "账号登录";
+        sys::MainLoop::shared().drain();
+        qzrtest::settle();
+        ASSERT_EQ(loginPage(), login);
+        ASSERT_EQ(login->pTradeLoginView(), form) << "the same form";
+        EXPECT_NE(shownOf(*login), hubtest::Shown::None);
+        EXPECT_EQ(sim::simCountRequests(simulator.requests(), 207), asked + (refused ? 2 : 1));
+      }
+      EXPECT_FALSE(form->deviceAccounts().empty()) << "the list the form holds";
+      qzrtest::settle();
+    }
+  }
+}
+
 // After an ordinary login the form asks the customer's further fund accounts (340) and goes
 // on at once, whatever becomes of the question: answered, refused, never answered, lost with
 // its connection, or not taken by the trading link at all, the login page closes a tenth of a
@@ -363,7 +405,7 @@ TEST_F(TradeLoginSimTest, TheFurtherFundAccountsAreAskedAndNeverHoldTheLoginUp) 
       if (c.fate == Fate::NotSent) {
         // The link goes down between the login's answer and the question.
         simulator.stopRole(sim::Role::Trade);
-        ASSERT_TRUE(pumpUntil([&] { return !tradeLinkOpen(); }));
+        ASSERT_TRUE(pumpUntil([&] { return !qzrtest::tradeLinkOpen(); }));
         qzrtest::settle();
       }
       sys::Clock::advance(0.1);
@@ -375,11 +417,11 @@ TEST_F(TradeLoginSimTest, TheFurtherFundAccountsAreAskedAndNeverHoldTheLoginUp) 
       if (c.fate == Fate::NotSent) {
         ASSERT_TRUE(simulator.restartRole(sim::Role::Trade));
         // The link's reconnect timers run on the virtual clock.
-        for (int step = 0; step < 60 && !tradeLinkOpen(); ++step) {
+        for (int step = 0; step < 60 && !qzrtest::tradeLinkOpen(); ++step) {
           sys::Clock::advance(1);
           qzrtest::settle();
         }
-        ASSERT_TRUE(tradeLinkOpen());
+        ASSERT_TRUE(qzrtest::tradeLinkOpen());
       } else {
         ASSERT_TRUE(pumpUntil([&] { return sim::simCountRequests(simulator.requests(), 340) == asked + 1; }))
             << "the further fund accounts asked once";
@@ -422,7 +464,7 @@ TEST_F(TradeLoginSimTest, ASecondTapOfTheLoginButtonSendsNoSecondLogin) {
     ASSERT_TRUE(page);
     sys::MainLoop::shared().drain();
     auto form = page->pTradeLoginView();
-    auto button = std::dynamic_pointer_cast<qzrUIButton>(form->qzrTableView()->getViewWithTag(kQzrTradeLoginButton));
+    auto button = loginButton(*form);
     ASSERT_TRUE(button);
     const std::size_t before = sim::simCountRequests(simulator.requests(), 100);
 
@@ -448,6 +490,50 @@ TEST_F(TradeLoginSimTest, ASecondTapOfTheLoginButtonSendsNoSecondLogin) {
     qzrtest::settle();
     EXPECT_EQ(shownOf(*page), hubtest::Shown::None);
     EXPECT_EQ(sim::simCountRequests(simulator.requests(), 100), before + 2) << "one login per tap that could send one";
+  }
+}
+
+// A login the server does not answer in time, or whose connection closes instead of the
+// answer, is given up and told, on both devices, for the ordinary login (100) and the credit
+// one (104): each fate of login_fates.h at qzr-sim, and once logged in the page closes.
+TEST_F(TradeLoginSimTest, ALoginWithoutAnAnswerIsGivenUpAndTold) {
+  const struct {
+    const char* name;
+    uint64_t type;
+    int64_t held;  // the message the login gate holds
+    const char* account;
+    const char* password;
+    int action;
+    uint64_t bit;
+  } logins[] = {{"ordinary", 0, 3803, kLoginSimDemo, kLoginSimDemoPassword, 100, kQzrLoginStock},
+                {"credit", 1, 3922, "20880001", "333333", 104, kQzrLoginMargin}};
+  for (bool pad : {false, true}) {
+    for (const auto& login : logins) {
+      for (const auto& c : qzrtest::loginFates()) {
+        SCOPED_TRACE(std::string(pad ? "tablet, " : "phone, ") + login.name + ", " + c.name);
+        usePad(pad);
+        qzrJYLoginInfo::clearAllLogins();
+        verifyMobile();
+        QZRUIBaseVCMsg::qzrTradeLogin(login.held, sys::Param(), sys::Param(), login.type);
+        auto page = loginPage();
+        ASSERT_TRUE(page);
+        sys::MainLoop::shared().drain();
+        auto form = page->pTradeLoginView();
+        form->qzrTableView()->setComBoxText(login.account, kQzrTradeLoginAccount);
+        form->qzrTableView()->setEditorText(login.password, std::nullopt, kQzrTradeLoginPassword);
+        qzrtest::LoginFormUnderTest under;
+        under.action = login.action;
+        under.button = [form] { return form->qzrTableView()->getViewWithTag(kQzrTradeLoginButton); };
+        under.onItsWay = [form] { return form->loginInFlight(); };
+        under.made = [bit = login.bit] { return QZRUserInfoDeal::IsTradeLogin(bit) || qzrJYLoginInfo::HaveLoginAccount(); };
+        ASSERT_NO_FATAL_FAILURE(qzrtest::runLoginFate(simulator, c, under));
+        sys::Clock::advance(0.1);
+        qzrtest::settle();
+        EXPECT_EQ(shownOf(*page), hubtest::Shown::None) << "the page closed after the login";
+        sys::Clock::advance(qzrMoreAccountsQuery::kPatience);
+        qzrtest::settle();
+      }
+    }
   }
 }
 
