@@ -267,7 +267,7 @@ void WebView::pageDialog(const ScriptDialog& dialog, std::function<void(bool)> a
   open.dialog = dialog;
   open.answer = std::move(answer);
   dialogs_.push_back(std::move(open));
-  if (engineViewShown()) showDialog(id);
+  if (placedOnScreen()) showDialog(id);
 }
 
 std::size_t WebView::shownDialogCount() const {
@@ -326,7 +326,7 @@ void WebView::leaveDialogs(bool waitingToo) {
 
 void WebView::dialogsFollowScreen() {
   if (dialogs_.empty()) return;
-  if (!engineViewShown()) {
+  if (!placedOnScreen()) {
     // Left only if still off screen once the change is over: a view moved from one place to
     // another goes out of its window on the way.
     if (std::exchange(leaveLooked_, true)) return;
@@ -335,7 +335,7 @@ void WebView::dialogsFollowScreen() {
       auto view = std::dynamic_pointer_cast<WebView>(weak.lock());
       if (!view) return;
       view->leaveLooked_ = false;
-      if (!view->engineViewShown()) view->leaveDialogs(false);
+      if (!view->placedOnScreen()) view->leaveDialogs(false);
     });
     return;
   }
@@ -395,12 +395,14 @@ void WebView::engineDidStartPage(const URLRequest& request, WebViewNavigationTyp
   tellDelegateStarted();
 }
 
-bool WebView::engineViewShown() const {
-  if (!window() || Application::shared().inBackground()) return false;
+bool WebView::placedOnScreen() const {
+  if (!window()) return false;
   for (const View* v = this; v; v = v->superview())
     if (v->isHidden()) return false;
   return true;
 }
+
+bool WebView::engineViewShown() const { return placedOnScreen() && !Application::shared().inBackground(); }
 
 void WebView::engineDidBeginLoad() {
   if (std::exchange(startHeld_, false)) tellDelegateStarted();

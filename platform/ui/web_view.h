@@ -317,6 +317,9 @@ private:
     pageDialog(dialog, std::move(answer));
   }
   bool engineViewShown() const override;
+  // The view lies on the screen's page (in a window, nothing up to it hidden), the application
+  // in front or not: where its page's dialogs may show. Going to the background leaves no page.
+  bool placedOnScreen() const;
   void engineEditingChanged(bool editing) override;
   void didResignFirstResponder() override { pageEditing_ = false; }
   bool ask(const URLRequest& request, WebViewNavigationType type);

@@ -145,8 +145,10 @@ TEST_F(WebViewDialogsTest, LeavingThePageAnswersItsQuestionNoAndShowsNoMoreOfIts
 }
 
 // What is not leaving: a view beside it hidden, the page laid out anew, the page moved to
-// another place in the window (out of it on the way); a dialog dropped by its panel uncalled is answered no; without a panel an alert
-// closes and a confirm answers no at once.
+// another place in the window (out of it on the way), the client in the background and back
+// (a dialog that comes meanwhile shows at once, there when the customer is back); a dialog
+// dropped by its panel uncalled is answered no; without a panel an alert closes and a confirm
+// answers no at once.
 TEST_F(WebViewDialogsTest, StayingOnThePageKeepsTheBoxAndADroppedAnswerIsNo) {
   auto question = ask("确定提交?");
   auto beside = std::make_shared<View>(gfx::Rect(0, 400, 320, 80));
@@ -161,6 +163,19 @@ TEST_F(WebViewDialogsTest, StayingOnThePageKeepsTheBoxAndADroppedAnswerIsNo) {
   EXPECT_TRUE(log.takenDown.empty());
   EXPECT_FALSE(question->has_value());
   EXPECT_EQ(web->shownDialogCount(), 1u);
+
+  Application::shared().enterBackground();
+  drain();
+  auto meanwhile = ask("后台时", ScriptDialog::Kind::Alert);
+  EXPECT_EQ(log.shown.back(), "后台时") << "a dialog that came in the background waits unshown";
+  Application::shared().enterForeground();
+  drain();
+  EXPECT_TRUE(log.takenDown.empty()) << "the background took the page's box down";
+  EXPECT_FALSE(question->has_value());
+  EXPECT_EQ(web->shownDialogCount(), 2u);
+  log.answers.back()(true);
+  EXPECT_EQ(*meanwhile, true);
+  log.answers.pop_back();
   log.answers.clear();  // the panel lets go of it
   EXPECT_EQ(*question, false);
   EXPECT_EQ(web->openDialogCount(), 0u);
