@@ -24,6 +24,7 @@ set("QZR_SUITE_COST_web.InfoRenderTest" 10)
 set("QZR_SUITE_COST_ui.WebKitEngineTest" 8)
 set("QZR_SUITE_COST_ui.WebPageWatchTest" 60)
 set("QZR_SUITE_COST_web.WebEnginePagesTest" 8)
+set("QZR_SUITE_COST_app.Device/PageDialogsSimTest" 8)
 set("QZR_SUITE_COST_web.HttpServerTest" 4)
 set("QZR_SUITE_COST_fund.Devices/FundSearchSimTest" 3)
 set("QZR_SUITE_COST_fund.FundRiskWebTest" 3)
@@ -47,6 +48,7 @@ set("QZR_SUITE_TIMEOUT_ui.WebKitEngineTest" 900)
 set("QZR_SUITE_TIMEOUT_ui.WebEngineProcessTest" 900)
 set("QZR_SUITE_TIMEOUT_ui.WebPageWatchTest" 900)
 set("QZR_SUITE_TIMEOUT_web.WebEnginePagesTest" 900)
+set("QZR_SUITE_TIMEOUT_app.Device/PageDialogsSimTest" 900)
 
 # The suites that mostly wait (on a browser, on processes being started and ended) rather than
 # keep a core busy. scripts/test.sh gives CTest two "cpus" slots per job for every other test

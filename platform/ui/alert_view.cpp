@@ -1,6 +1,7 @@
 #include "platform/ui/alert_view.h"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/gfx/context.h"
 #include "platform/gfx/font_metrics.h"
@@ -71,7 +72,11 @@ void Alerts::hidden(const AlertBase* a) {
   auto& s = state();
   s.visible.erase(std::remove_if(s.visible.begin(), s.visible.end(), [&](auto& v) { return v.get() == a; }),
                   s.visible.end());
-  if (s.visible.empty() && s.window) s.window->setHidden(true);
+  // The alert window goes once no alert is left in it (one over a page lies in that page): an
+  // empty one would still take every touch.
+  const bool inWindow = std::any_of(s.visible.begin(), s.visible.end(),
+                                    [&](auto& v) { return s.window && v->superview() == s.window.get(); });
+  if (!inWindow && s.window) s.window->setHidden(true);
 }
 
 // ---- shared base
@@ -166,6 +171,34 @@ void AlertBase::present() {
   notifyDidPresent();
 }
 
+void AlertBase::presentOver(View& page) {
+  if (visible_) return;
+  auto self = std::static_pointer_cast<AlertBase>(sharedView());
+  auto backdrop = std::dynamic_pointer_cast<Backdrop>(dimming_);
+  if (!backdrop) {
+    backdrop = std::make_shared<Backdrop>(page.bounds());
+    dimming_ = backdrop;
+  }
+  backdrop->tapped = nullptr;
+  dimming_->setFrame(page.bounds());
+  dimming_->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
+  dimming_->setBackgroundColor(gfx::Color::grey(0, 0.4));
+  notifyWillPresent();
+  page.addSubview(dimming_);
+  layoutSubviews();
+  const gfx::Rect b = page.bounds();
+  const gfx::Size size = bounds().size;
+  setFrame(gfx::Rect(std::round((b.size.width - size.width) / 2), std::round((b.size.height - size.height) / 2),
+                     size.width, size.height));
+  setAutoresizingMask(AutoresizingFlexibleLeftMargin | AutoresizingFlexibleRightMargin | AutoresizingFlexibleTopMargin |
+                      AutoresizingFlexibleBottomMargin);
+  page.addSubview(self);
+  visible_ = true;
+  Alerts::shown(self);
+  layoutIfNeeded();
+  notifyDidPresent();
+}
+
 void AlertBase::pressButton(long index) {
   if (!visible_) return;
   auto keep = weak_from_this().lock();
@@ -240,6 +273,13 @@ TextField* AlertView::textFieldAtIndex(long index) const {
 
 void AlertView::show() { present(); }
 
+void AlertView::showOverPage(View& page) {
+  overPage_ = true;
+  constexpr double kMargin = 16;
+  heightLimit_ = std::max(0.0, page.bounds().size.height - 2 * kMargin);
+  presentOver(page);
+}
+
 void AlertView::placeIn(Window& w) {
   layoutSubviews();
   gfx::Rect b = w.bounds();
@@ -256,6 +296,13 @@ void AlertView::layoutSubviews() {
   titleLabel_->setFrame(gfx::Rect(16, y, inner, th));
   y += th + (th > 0 ? 4 : 0);
   double mh = message_.empty() ? 0 : m.wrappedHeight(message_, messageLabel_->font(), inner);
+  if (heightLimit_ > 0) {
+    // Over a page: what the title, fields and buttons leave, at least one line.
+    const std::size_t n = buttonViews_.size();
+    const double rows = n == 2 ? 1 : static_cast<double>(n);
+    const double rest = y + 16 + 30 * static_cast<double>(fields_.size()) + rows * kButtonHeight;
+    mh = std::max(std::min(mh, heightLimit_ - rest), std::min(mh, m.lineHeight(messageLabel_->font())));
+  }
   messageLabel_->setFrame(gfx::Rect(16, y, inner, mh));
   y += mh + 16;
   for (auto& f : fields_) {

@@ -56,7 +56,8 @@ public:
   void setCompletion(std::function<void(long index)> fn) { completion_ = std::move(fn); }
   // The button the user pressed: delegate, completion, then dismissal.
   void pressButton(long index);
-  // Takes it off screen as if that button was pressed, without the click callback.
+  // Takes it off screen as if that button was pressed, without the click callback (and
+  // without the completion).
   void dismissWithClickedButtonIndex(long index, bool animated);
   Button* buttonView(long index) const;
   void layoutSubviews() override;
@@ -64,6 +65,9 @@ public:
 protected:
   AlertBase();
   void present();
+  // Presents the panel over `page` alone: in it, centred, on a backdrop over the page only,
+  // so the rest of the screen stays live; it goes wherever the page goes.
+  void presentOver(View& page);
   // Whether the panel stands as a pop-over (a tablet's sheet shown from a rect): nothing dims
   // the screen around it, and a tap outside it puts it away as its cancel button does.
   virtual bool popsOver() const { return false; }
@@ -108,6 +112,12 @@ public:
   TextField* textFieldAtIndex(long index) const;
 
   void show();
+  // Shows it over `page` only, as a browser tab's dialog: the page is dimmed and takes no touch
+  // while the rest of the screen stays live, and the alert stays with the page (hidden, moved
+  // or gone with it). Its message is cut to what fits in the page. Recorded with the others.
+  void showOverPage(View& page);
+  // Whether it stands over a page rather than the whole screen.
+  bool overPage() const { return overPage_; }
   Label* messageLabel() const { return messageLabel_.get(); }
   void layoutSubviews() override;
   void drawRect(gfx::Context& context, gfx::Rect rect) override;
@@ -126,6 +136,8 @@ private:
   AlertViewStyle style_ = AlertViewStyle::Default;
   std::shared_ptr<Label> messageLabel_;
   std::vector<std::shared_ptr<TextField>> fields_;
+  bool overPage_ = false;
+  double heightLimit_ = 0;  // over a page: the most it may take, 0 for none
 };
 
 // Where a sheet was shown from.

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/gfx/context.h"
+#include "platform/sys/main_loop.h"
 #include "platform/sys/shared_instance.h"
 #include "platform/ui/application.h"
 #include "platform/ui/headless_web_engine.h"
@@ -32,16 +33,28 @@ WebView::EngineFactory& defaultFactory() {
 }
 constexpr long kCancelled = -999;
 
-// The panels every web view shows its page's dialogs with unless it has its own (the program
-// installs them at start; kept across test resets like the process's engine).
-struct ProcessScriptPanels {
-  WebView::ScriptAlert alert;
-  WebView::ScriptConfirm confirm;
-};
-ProcessScriptPanels& processPanels() {
-  static ProcessScriptPanels panels;
-  return panels;
+// The panel every web view shows its page's dialogs with unless it has its own (the program
+// installs it at start; kept across test resets like the process's engine).
+WebView::ScriptPanel& processPanel() {
+  static WebView::ScriptPanel panel;
+  return panel;
 }
+
+// What is called with the customer's answer to a page's dialog, once: given up uncalled, it
+// answers no.
+class AnswerOnce {
+public:
+  explicit AnswerOnce(std::function<void(bool)> answer) : answer_(std::move(answer)) {}
+  AnswerOnce(const AnswerOnce&) = delete;
+  AnswerOnce& operator=(const AnswerOnce&) = delete;
+  ~AnswerOnce() { give(false); }
+  void give(bool yes) {
+    if (auto answer = std::exchange(answer_, nullptr)) answer(yes);
+  }
+
+private:
+  std::function<void(bool)> answer_;
+};
 
 // The web views alive (main thread): a view above one hidden or shown may take its page
 // off the screen or bring it back, which its engine follows.
@@ -53,7 +66,7 @@ std::vector<WebView*>& liveWebViews() {
 void hiddenChanged(View& changed) {
   auto& views = liveWebViews();
   for (std::size_t i = 0; i < views.size(); ++i)
-    if (views[i]->engine() && views[i]->isDescendantOf(&changed)) views[i]->engine()->viewMayBeShown();
+    if (views[i]->isDescendantOf(&changed)) views[i]->screenMayHaveChanged();
 }
 
 // The application went to the background or came back: every page left the screen or came back.
@@ -90,6 +103,7 @@ WebView::WebView(gfx::Rect frame) : View(frame) {
 
 WebView::~WebView() {
   *alive_ = false;
+  leaveDialogs(true);
   auto& views = liveWebViews();
   views.erase(std::remove(views.begin(), views.end(), this), views.end());
   if (engine_) engine_->setHost(nullptr);
@@ -114,6 +128,8 @@ void WebView::tellDelegateStarted() {
 
 void WebView::start(PendingLoad load) {
   auto keep = weak_from_this().lock();
+  // The page is left for another: its questions are answered before the engine hears of it.
+  leaveDialogs(true);
   if (loading_ && engine_) engine_->stop();
   const Entry entry = load.entry;
   current_ = entry.request;
@@ -197,53 +213,142 @@ std::string WebView::title() {
   return stringByEvaluatingJavaScriptFromString("document.title");
 }
 
-void WebView::setProcessScriptPanels(ScriptAlert alert, ScriptConfirm confirm) {
-  processPanels() = {std::move(alert), std::move(confirm)};
-}
+void WebView::setProcessScriptPanel(ScriptPanel panel) { processPanel() = std::move(panel); }
 
-void WebView::setScriptPanels(ScriptAlert alert, ScriptConfirm confirm) {
-  alertPanel_ = std::move(alert);
-  confirmPanel_ = std::move(confirm);
-}
+void WebView::setScriptPanel(ScriptPanel panel) { panel_ = std::move(panel); }
 
 void WebView::setScriptAlertHandler(std::function<void(const std::string&)> fn) {
   if (!fn) {
-    alertPanel_ = nullptr;
+    panel_ = nullptr;
     return;
   }
-  alertPanel_ = [fn = std::move(fn)](const std::string& message, std::function<void()> closed) {
-    fn(message);
-    closed();
+  // Confirms go where they went before: the view's panel, else the process's.
+  ScriptPanel before = std::move(panel_);
+  panel_ = [fn = std::move(fn), before](WebView& view, const ScriptDialog& dialog,
+                                        std::function<void(bool)> answer) -> std::function<void()> {
+    if (dialog.kind == ScriptDialog::Kind::Alert) {
+      fn(dialog.message);
+      answer(true);
+      return nullptr;
+    }
+    if (const ScriptPanel& other = before ? before : processPanel()) return other(view, dialog, std::move(answer));
+    answer(false);
+    return nullptr;
   };
 }
 
 void WebView::setScriptConfirmHandler(std::function<bool(const std::string&)> fn) {
   if (!fn) {
-    confirmPanel_ = nullptr;
+    panel_ = nullptr;
     return;
   }
-  confirmPanel_ = [fn = std::move(fn)](const std::string& message, std::function<void(bool)> answer) {
-    answer(fn(message));
+  ScriptPanel before = std::move(panel_);
+  panel_ = [fn = std::move(fn), before](WebView& view, const ScriptDialog& dialog,
+                                        std::function<void(bool)> answer) -> std::function<void()> {
+    if (dialog.kind == ScriptDialog::Kind::Confirm) {
+      answer(fn(dialog.message));
+      return nullptr;
+    }
+    if (const ScriptPanel& other = before ? before : processPanel()) return other(view, dialog, std::move(answer));
+    answer(true);
+    return nullptr;
   };
 }
 
-void WebView::pageAlert(const std::string& message, std::function<void()> closed) {
-  // A copy: the panel may outlive this view (a message box stays until the customer closes it).
-  const ScriptAlert panel = alertPanel_ ? alertPanel_ : processPanels().alert;
-  if (!panel) {
-    if (closed) closed();
-    return;
-  }
-  panel(message, std::move(closed));
-}
-
-void WebView::pageConfirm(const std::string& message, std::function<void(bool)> answer) {
-  const ScriptConfirm panel = confirmPanel_ ? confirmPanel_ : processPanels().confirm;
-  if (!panel) {
+void WebView::pageDialog(const ScriptDialog& dialog, std::function<void(bool)> answer) {
+  // The page is being left for a load of the view's own: it shows no more boxes.
+  if (pending_ && pending_->own) {
     if (answer) answer(false);
     return;
   }
-  panel(message, std::move(answer));
+  const long id = nextDialog_++;
+  OpenDialog open;
+  open.id = id;
+  open.dialog = dialog;
+  open.answer = std::move(answer);
+  dialogs_.push_back(std::move(open));
+  if (placedOnScreen()) showDialog(id);
+}
+
+std::size_t WebView::shownDialogCount() const {
+  return static_cast<std::size_t>(std::count_if(dialogs_.begin(), dialogs_.end(), [](const OpenDialog& d) { return d.shown; }));
+}
+
+void WebView::showDialog(long id) {
+  auto find = [this, id] {
+    return std::find_if(dialogs_.begin(), dialogs_.end(), [id](const OpenDialog& d) { return d.id == id; });
+  };
+  auto it = find();
+  if (it == dialogs_.end() || it->shown) return;
+  it->shown = true;
+  // A copy: the panel may answer at once, which ends the dialog.
+  const ScriptPanel panel = panel_ ? panel_ : processPanel();
+  if (!panel) {
+    dialogAnswered(id, false);
+    return;
+  }
+  auto weak = weak_from_this();
+  // Answered once; a panel that lets go of it unanswered (its box gone without a choice)
+  // answers no, so no page waits for ever.
+  auto reply = std::make_shared<AnswerOnce>([weak, id](bool yes) {
+    if (auto view = std::dynamic_pointer_cast<WebView>(weak.lock())) view->dialogAnswered(id, yes);
+  });
+  const ScriptDialog dialog = it->dialog;
+  auto takeDown = panel(*this, dialog, [reply](bool yes) { reply->give(yes); });
+  reply.reset();
+  if (it = find(); it != dialogs_.end()) it->takeDown = std::move(takeDown);
+}
+
+void WebView::dialogAnswered(long id, bool yes) {
+  auto it = std::find_if(dialogs_.begin(), dialogs_.end(), [id](const OpenDialog& d) { return d.id == id; });
+  if (it == dialogs_.end()) return;
+  auto answer = std::move(it->answer);
+  dialogs_.erase(it);
+  if (answer) answer(yes);
+}
+
+void WebView::leaveDialogs(bool waitingToo) {
+  std::vector<OpenDialog> left;
+  for (auto it = dialogs_.begin(); it != dialogs_.end();) {
+    if (it->shown || waitingToo) {
+      left.push_back(std::move(*it));
+      it = dialogs_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+  // Taken down without the customer's answer, then answered no: the page goes on as if cancelled.
+  for (auto& d : left) {
+    if (d.takeDown) d.takeDown();
+    if (d.answer) d.answer(false);
+  }
+}
+
+void WebView::dialogsFollowScreen() {
+  if (dialogs_.empty()) return;
+  if (!placedOnScreen()) {
+    // Left only if still off screen once the change is over: a view moved from one place to
+    // another goes out of its window on the way.
+    if (std::exchange(leaveLooked_, true)) return;
+    auto weak = weak_from_this();
+    sys::MainLoop::shared().post([weak] {
+      auto view = std::dynamic_pointer_cast<WebView>(weak.lock());
+      if (!view) return;
+      view->leaveLooked_ = false;
+      if (!view->placedOnScreen()) view->leaveDialogs(false);
+    });
+    return;
+  }
+  std::vector<long> waiting;
+  for (const auto& d : dialogs_)
+    if (!d.shown) waiting.push_back(d.id);
+  for (long id : waiting) showDialog(id);
+}
+
+void WebView::screenMayHaveChanged() {
+  auto keep = weak_from_this().lock();
+  if (engine_) engine_->viewMayBeShown();
+  dialogsFollowScreen();
 }
 
 WebNavigationAnswer WebView::engineShouldNavigate(const URLRequest& request, WebViewNavigationType type) {
@@ -290,12 +395,14 @@ void WebView::engineDidStartPage(const URLRequest& request, WebViewNavigationTyp
   tellDelegateStarted();
 }
 
-bool WebView::engineViewShown() const {
-  if (!window() || Application::shared().inBackground()) return false;
+bool WebView::placedOnScreen() const {
+  if (!window()) return false;
   for (const View* v = this; v; v = v->superview())
     if (v->isHidden()) return false;
   return true;
 }
+
+bool WebView::engineViewShown() const { return placedOnScreen() && !Application::shared().inBackground(); }
 
 void WebView::engineDidBeginLoad() {
   if (std::exchange(startHeld_, false)) tellDelegateStarted();
@@ -350,6 +457,8 @@ void WebView::showCommitted() {
 }
 
 void WebView::engineDidCommit(const std::string& url, bool newEntry) {
+  // Another document replaced the page: whatever its predecessor asked is over.
+  leaveDialogs(true);
   if (!url.empty()) current_.url = url;
   enterHistory(newEntry);
   committed_ = current_;
@@ -416,9 +525,7 @@ void WebView::layoutSubviews() {
   engine_->viewMayBeShown();
 }
 
-void WebView::didMoveToWindow() {
-  if (engine_) engine_->viewMayBeShown();
-}
+void WebView::didMoveToWindow() { screenMayHaveChanged(); }
 
 std::string WebView::unavailableText() { return "网页无法显示：网页引擎未能启动"; }
 

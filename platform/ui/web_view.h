@@ -45,6 +45,17 @@ struct URLRequest {
   WebNavigationKind kind = WebNavigationKind::Page;
 };
 
+// A page's alert or confirm as the engine reports it: its text, and the address of the frame
+// that opened it and whether that frame is the page's main one, as the engine knows them (never
+// a text of the page's choosing); the address is empty when the engine could not tell.
+struct ScriptDialog {
+  enum class Kind { Alert, Confirm };
+  Kind kind = Kind::Alert;
+  std::string message;
+  std::string frameURL;
+  bool mainFrame = false;
+};
+
 struct WebError {
   long code = 0;
   std::string domain;
@@ -98,12 +109,11 @@ public:
   virtual void engineDidStopLoad(const std::string& url) {}
   // The page looks different now (drawn anew, or the engine stopped).
   virtual void engineNeedsDisplay() = 0;
-  // Page script dialogs: the page waits until the client is done with one (an alert
-  // closed, a confirm answered), and the client goes on meanwhile. `closed` / `answer` is
-  // called once, later or at once; dropped uncalled, the alert counts as closed and the
-  // confirm as answered no.
-  virtual void engineAlert(const std::string& message, std::function<void()> closed) = 0;
-  virtual void engineConfirm(const std::string& message, std::function<void(bool)> answer) = 0;
+  // A page's script dialog: the page waits until the client is done with it (an alert
+  // closed, a confirm answered: `answer` true for OK), and the client goes on meanwhile.
+  // `answer` is called once, later or at once; dropped uncalled, the alert counts as closed
+  // and the confirm as answered no.
+  virtual void engineDialog(const ScriptDialog& dialog, std::function<void(bool)> answer) = 0;
   // Whether the view is on screen now (in a window, nothing up to it hidden, the application
   // not in the background): an engine may leave a hidden view's page unloaded until it is drawn.
   virtual bool engineViewShown() const { return true; }
@@ -221,23 +231,35 @@ public:
   void setScalesPageToFit(bool v) { scalesPageToFit_ = v; }
   ScrollView* scrollView() const { return scroll_.get(); }
 
-  // Page script dialogs. A panel is given the page's message and what to call when the
-  // customer is done with it (an alert closed; a confirm answered, true for OK); the page
-  // waits until then, the client goes on. A view uses its own panels, else the process's
-  // (the client's message box, installed at start-up); without either an alert shows nothing
-  // and a confirm answers no.
-  using ScriptAlert = std::function<void(const std::string& message, std::function<void()> closed)>;
-  using ScriptConfirm = std::function<void(const std::string& message, std::function<void(bool)> answer)>;
-  static void setProcessScriptPanels(ScriptAlert alert, ScriptConfirm confirm);
-  void setScriptPanels(ScriptAlert alert, ScriptConfirm confirm);
+  // Page script dialogs belong to their page, as a browser tab's do. A panel shows one over
+  // this view only (the rest of the client stays live) and returns at once: it is given the
+  // view, the dialog and what to call when the customer is done with it (true for OK; let go
+  // of uncalled, it answers no), and it answers what takes its box down unanswered, or nothing
+  // when it showed nothing (having called `answer`). The page waits meanwhile. A dialog reaches the panel only while the view
+  // is on screen: one that comes while it is off waits there, as its page does, until the view
+  // is back. Leaving the page (the view off screen, another page loading in it, the view gone)
+  // takes a shown box down and answers the page no: the alert closed, the confirm cancelled;
+  // and while a load of the view's own is on its way, the page it leaves shows no box.
+  // A view uses its own panel, else the process's (the client's message box, installed at
+  // start-up); without either an alert closes and a confirm answers no at once.
+  using ScriptPanel = std::function<std::function<void()>(WebView& view, const ScriptDialog& dialog,
+                                                          std::function<void(bool)> answer)>;
+  static void setProcessScriptPanel(ScriptPanel panel);
+  void setScriptPanel(ScriptPanel panel);
   // This view's own panels that are done at once: an alert handled, a confirm answered.
   void setScriptAlertHandler(std::function<void(const std::string&)> fn);
   void setScriptConfirmHandler(std::function<bool(const std::string&)> fn);
-  void pageAlert(const std::string& message, std::function<void()> closed);
-  void pageConfirm(const std::string& message, std::function<void(bool)> answer);
+  // A dialog of the page (as the engine reports one).
+  void pageDialog(const ScriptDialog& dialog, std::function<void(bool)> answer);
+  // The page's dialogs not yet answered: shown, or waiting for the view to come on screen.
+  std::size_t openDialogCount() const { return dialogs_.size(); }
+  std::size_t shownDialogCount() const;
 
   void layoutSubviews() override;
   void didMoveToWindow() override;
+  // The view may have come on screen or left it (a view above it hidden or shown): its engine
+  // and its page's dialogs follow.
+  void screenMayHaveChanged();
   void drawRect(gfx::Context& context, gfx::Rect rect) override;
 
   // Input: the page takes the view's touches (a tap, or a drag that scrolls it) and, while a
@@ -291,13 +313,13 @@ private:
   void engineDidFail(const WebError& error) override;
   void engineDidStopLoad(const std::string& url) override;
   void engineNeedsDisplay() override;
-  void engineAlert(const std::string& message, std::function<void()> closed) override {
-    pageAlert(message, std::move(closed));
-  }
-  void engineConfirm(const std::string& message, std::function<void(bool)> answer) override {
-    pageConfirm(message, std::move(answer));
+  void engineDialog(const ScriptDialog& dialog, std::function<void(bool)> answer) override {
+    pageDialog(dialog, std::move(answer));
   }
   bool engineViewShown() const override;
+  // The view lies on the screen's page (in a window, nothing up to it hidden), the application
+  // in front or not: where its page's dialogs may show. Going to the background leaves no page.
+  bool placedOnScreen() const;
   void engineEditingChanged(bool editing) override;
   void didResignFirstResponder() override { pageEditing_ = false; }
   bool ask(const URLRequest& request, WebViewNavigationType type);
@@ -308,6 +330,17 @@ private:
   void enterHistory(bool newEntry);
   // The entry of `url` nearest the one shown, behind first; -1 when there is none.
   long nearestEntry(const std::string& url) const;
+  // The page's dialogs follow the view on and off the screen: those waiting come to the panel
+  // once it is on, a shown one is taken down and answered no once it has gone off (and not
+  // come back by the main loop's next turn).
+  void dialogsFollowScreen();
+  // Shows a waiting dialog with the panel.
+  void showDialog(long id);
+  // The customer's answer to a shown dialog.
+  void dialogAnswered(long id, bool yes);
+  // The page is left: shown dialogs are taken down, and with `waitingToo` those waiting as
+  // well; each is answered no.
+  void leaveDialogs(bool waitingToo);
   // Back to the page shown, after a load that brought no document of its own.
   void showCommitted();
   void tellDelegateStarted();
@@ -335,8 +368,19 @@ private:
   gfx::Point touchStart_;
   gfx::Point touchLast_;
   bool touchDragged_ = false;
-  ScriptAlert alertPanel_;
-  ScriptConfirm confirmPanel_;
+  ScriptPanel panel_;
+  // A dialog of the page not yet answered: shown by the panel (with what takes it down), or
+  // waiting for the view to come on screen.
+  struct OpenDialog {
+    long id = 0;
+    ScriptDialog dialog;
+    std::function<void(bool)> answer;
+    bool shown = false;
+    std::function<void()> takeDown;
+  };
+  std::vector<OpenDialog> dialogs_;
+  long nextDialog_ = 1;
+  bool leaveLooked_ = false;  // a look whether the view stayed off screen is on its way
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 

@@ -568,15 +568,18 @@ class EngineProcess : public std::enable_shared_from_this<EngineProcess> {
       engine->processFrame(m.value("id", 0L), message);
     } else if (t == "evaluated") {
       engine->processEvaluated(m.value("id", 0L), m.value("value", ""));
-    } else if (t == "alert") {
-      auto answer = dialogAnswer(m.value("v", 0L), m.value("d", 0L));
-      engine->processAlert(m.value("message", ""), [answer] { answer(false); });
+    } else if (t == "alert" || t == "confirm") {
+      // The frame that opened it, as the engine found it (none when it could not tell).
+      ScriptDialog dialog;
+      dialog.kind = t == "alert" ? ScriptDialog::Kind::Alert : ScriptDialog::Kind::Confirm;
+      dialog.message = m.value("message", "");
+      dialog.frameURL = m.value("frame", "");
+      dialog.mainFrame = m.value("main", false);
+      engine->processDialog(dialog, dialogAnswer(m.value("v", 0L), m.value("d", 0L)));
     } else if (t == "pageEnded") {
       engine->processPageEnded(m.value("reason", ""));
     } else if (t == "webProcess") {
       engine->processWebProcess(static_cast<pid_t>(m.value("pid", 0)));
-    } else if (t == "confirm") {
-      engine->processConfirm(m.value("message", ""), dialogAnswer(m.value("v", 0L), m.value("d", 0L)));
     }
   }
 
@@ -1072,12 +1075,8 @@ void WebKitWebEngine::processStopped(const std::string& url) {
   if (host_) host_->engineDidStopLoad(url);
 }
 
-void WebKitWebEngine::processAlert(const std::string& message, std::function<void()> closed) {
-  if (host_) host_->engineAlert(message, std::move(closed));
-}
-
-void WebKitWebEngine::processConfirm(const std::string& message, std::function<void(bool)> answer) {
-  if (host_) host_->engineConfirm(message, std::move(answer));
+void WebKitWebEngine::processDialog(const ScriptDialog& dialog, std::function<void(bool)> answer) {
+  if (host_) host_->engineDialog(dialog, std::move(answer));
 }
 
 void WebKitWebEngine::processPageEnded(const std::string& reason) {

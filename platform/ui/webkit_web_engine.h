@@ -97,9 +97,8 @@ class WebKitWebEngine : public WebEngine {
   void processFrame(long id, const sys::PipeMessage& message);
   void processTitle(const std::string& title) { title_ = title; }
   void processEvaluated(long id, const std::string& value);
-  // A page's dialog, which waits until `closed` / `answer` is called (or dropped).
-  void processAlert(const std::string& message, std::function<void()> closed);
-  void processConfirm(const std::string& message, std::function<void(bool)> answer);
+  // A page's dialog, which waits until `answer` is called (or dropped).
+  void processDialog(const ScriptDialog& dialog, std::function<void(bool)> answer);
   void processEnded();
   void processWebProcess(pid_t pid) { pageProcess_ = pid; }
   // The page's web process ended (crashed, killed, or ended as not answering: `reason`

@@ -27,6 +27,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 
 #include <glib-unix.h>
 #include <gtk/gtk.h>
@@ -68,6 +69,21 @@ struct View {
   webengine::MainFrameLoad main;
   std::map<long, Question> decisions;
   std::map<long, WebKitScriptDialog*> dialogs;
+  // The frame whose alert or confirm is under way, as the page's web process reported it just
+  // before the dialog (the web process extension): its address and whether it is the main
+  // frame. Taken by the dialog it announced.
+  struct DialogFrame {
+    std::string url;
+    bool main = false;
+  };
+  std::optional<DialogFrame> dialogFrame;
+  // The client's own load ("load" or "html") from the moment it is asked until its document
+  // comes (or the load ends without one): the page shown is being left, and a script dialog it
+  // opens meanwhile ends its web process, so a page that asks in a loop (whose script never
+  // lets the load in) is left all the same.
+  std::optional<json> leaving;
+  // Its web process was ended here for the load leaving it, not lost: nothing to tell.
+  bool endedForLeave = false;
   // Addresses of <a download> links just clicked: their navigation is a download.
   std::set<std::string> downloadLinks;
   // What the client is told of the page's changes and the pictures it takes.
@@ -443,6 +459,7 @@ void onLoadChanged(WebKitWebView* web, WebKitLoadEvent event, gpointer data) {
     case WEBKIT_LOAD_STARTED: sendEvent(view, view->main.started(uriOf(web))); break;
     case WEBKIT_LOAD_REDIRECTED: break;
     case WEBKIT_LOAD_COMMITTED:
+      view->leaving.reset();
       view->pictures->changedWhole();
       webkit_web_view_set_zoom_level(web, 1);  // a new document starts at its own text size
       sendEvent(view, view->main.committed(uriOf(web)));
@@ -477,8 +494,15 @@ void onTitle(WebKitWebView* web, GParamSpec*, gpointer data) {
   sendEvent(view, json{{"t", "title"}, {"title", title ? title : ""}});
 }
 
+std::string addressAsWebKitWrites(const std::string& url);
+
 gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error, gpointer data) {
   auto* view = static_cast<View*>(data);
+  // The client's own load ended without a document of its own: the page shown stays.
+  if (view->leaving && uri) {
+    const std::string base = view->leaving->value("t", "") == "html" ? view->leaving->value("base", "") : view->leaving->value("url", "");
+    if (addressAsWebKitWrites(base.empty() ? "about:blank" : base) == uri) view->leaving.reset();
+  }
   // A load cut short (stopped, replaced) or answered with nothing to show (a 204, a
   // navigation the client refused at its redirect) is no failure of the page: it stops.
   const bool quiet = g_error_matches(error, WEBKIT_POLICY_ERROR, WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE) ||
@@ -490,22 +514,42 @@ gboolean onLoadFailed(WebKitWebView*, WebKitLoadEvent, gchar* uri, GError* error
   return TRUE;
 }
 
+void leavePageNow(long viewId);
+
 gboolean onScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer data) {
   auto* view = static_cast<View*>(data);
   const auto kind = webkit_script_dialog_get_dialog_type(dialog);
   const char* message = webkit_script_dialog_get_message(dialog);
   // Prompts and leave-page questions: declined.
   if (kind != WEBKIT_SCRIPT_DIALOG_ALERT && kind != WEBKIT_SCRIPT_DIALOG_CONFIRM) return TRUE;
+  if (view->leaving) {
+    // The page the client is leaving asks again: it is not shown, and the page goes (once out
+    // of this handler) so that the client's load can come in.
+    view->dialogFrame.reset();
+    const long id = view->id;
+    g_idle_add_full(G_PRIORITY_HIGH, [](gpointer data) -> gboolean {
+      leavePageNow(static_cast<long>(reinterpret_cast<intptr_t>(data)));
+      return G_SOURCE_REMOVE;
+    }, reinterpret_cast<gpointer>(static_cast<intptr_t>(id)), nullptr);
+    return TRUE;
+  }
   // An alert waits until the customer has closed it, a confirm until they have answered, as
   // in a browser: a page that alerts in a loop shows one box at a time.
   const long ticket = nextTicket++;
   view->dialogs[ticket] = webkit_script_dialog_ref(dialog);
   // The page waits for the client's answer, not hung meanwhile.
   watch->setWaitingForClient(view->id, true);
-  send({{"t", kind == WEBKIT_SCRIPT_DIALOG_ALERT ? "alert" : "confirm"},
-        {"v", view->id},
-        {"d", ticket},
-        {"message", message ? message : ""}});
+  json event{{"t", kind == WEBKIT_SCRIPT_DIALOG_ALERT ? "alert" : "confirm"},
+             {"v", view->id},
+             {"d", ticket},
+             {"message", message ? message : ""}};
+  // Where it comes from, when the page's web process said so for this dialog; a dialog it did
+  // not announce goes without (the client takes it for no page of its own).
+  if (auto frame = std::exchange(view->dialogFrame, std::nullopt)) {
+    event["frame"] = frame->url;
+    event["main"] = frame->main;
+  }
+  send(event);
   return TRUE;
 }
 
@@ -625,8 +669,24 @@ void destroy(View* view) {
 // client hears of it (tests look at it).
 gboolean onUserMessage(WebKitWebView*, WebKitUserMessage* message, gpointer data) {
   auto* view = static_cast<View*>(data);
-  if (std::strcmp(webkit_user_message_get_name(message), "qzr-web-process") != 0) return FALSE;
+  const char* name = webkit_user_message_get_name(message);
   GVariant* parameters = webkit_user_message_get_parameters(message);
+  // A frame's alert or confirm begins (its address, whether it is the main frame) or is over:
+  // the dialog WebKit reports in between is that frame's.
+  if (std::strcmp(name, "qzr-dialog-frame") == 0) {
+    view->dialogFrame.reset();
+    if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE("(sb)"))) return TRUE;
+    const gchar* url = nullptr;
+    gboolean main = FALSE;
+    g_variant_get(parameters, "(&sb)", &url, &main);
+    view->dialogFrame = View::DialogFrame{url ? url : "", main != FALSE};
+    return TRUE;
+  }
+  if (std::strcmp(name, "qzr-dialog-done") == 0) {
+    view->dialogFrame.reset();
+    return TRUE;
+  }
+  if (std::strcmp(name, "qzr-web-process") != 0) return FALSE;
   if (!parameters || !g_variant_is_of_type(parameters, G_VARIANT_TYPE_INT32)) return TRUE;
   const pid_t pid = static_cast<pid_t>(g_variant_get_int32(parameters));
   if (watch->setProcess(view->id, pid)) send({{"t", "webProcess"}, {"v", view->id}, {"pid", pid}});
@@ -637,6 +697,11 @@ void onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason re
   auto* view = static_cast<View*>(data);
   view->pictures->changedWhole();
   watch->processEnded(view->id);
+  if (std::exchange(view->endedForLeave, false)) {
+    // Ended here for the client's load, which goes on in a new web process: no page was lost.
+    if (view->titleAsked) finishWithTitle(view, "");
+    return;
+  }
   // One the watch ended (not answering, or stopped) was ended through WebKit: "unresponsive",
   // whichever way it stopped; one that died otherwise "crashed".
   const char* why = reason == WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT ? "memory"
@@ -656,7 +721,16 @@ std::string addressAsWebKitWrites(const std::string& url) {
   return written;
 }
 
-void load(View* view, const json& m) {
+// The client's own load: an address ("load") or HTML text at a base ("html"). `account`: the
+// client asks it now (a load started again in a new web process is the same load).
+void clientLoad(View* view, const json& m, bool account = true) {
+  if (m.value("t", "") == "html") {
+    const std::string html = m.value("html", "");
+    const std::string base = m.value("base", "");
+    if (account) view->main.clientLoads(base.empty() ? "about:blank" : addressAsWebKitWrites(base));
+    webkit_web_view_load_html(view->web, html.c_str(), base.empty() ? nullptr : base.c_str());
+    return;
+  }
   const std::string url = m.value("url", "");
   WebKitURIRequest* request = webkit_uri_request_new(url.c_str());
   if (auto headers = m.find("headers"); headers != m.end() && headers->is_object()) {
@@ -665,9 +739,35 @@ void load(View* view, const json& m) {
       if (h && value.is_string()) soup_message_headers_replace(h, name.c_str(), value.get<std::string>().c_str());
   }
   const char* address = webkit_uri_request_get_uri(request);
-  view->main.clientLoads(address ? address : url);
+  if (account) view->main.clientLoads(address ? address : url);
   webkit_web_view_load_request(view->web, request);
   g_object_unref(request);
+}
+
+// Ends the web process of a page the client is leaving while its script sits in (or keeps
+// opening) dialogs: the script would never let the client's load in.
+void endPageLeft(View* view) {
+  for (auto& [ticket, dialog] : view->dialogs) {
+    webkit_script_dialog_close(dialog);
+    webkit_script_dialog_unref(dialog);
+  }
+  view->dialogs.clear();
+  watch->setWaitingForClient(view->id, false);
+  view->endedForLeave = true;
+  webkit_web_view_terminate_web_process(view->web);
+}
+
+// The page left asked again while the client's load waited for it: the page goes, and the
+// load starts again in a new web process (WebKit had not taken it up: the page's script held
+// its process).
+void leavePageNow(long viewId) {
+  auto it = views.find(viewId);
+  if (it == views.end() || !it->second->leaving) return;
+  View* view = it->second.get();
+  const json load = *view->leaving;
+  endPageLeft(view);
+  view->leaving = load;
+  clientLoad(view, load, false);
 }
 
 void evaluated(GObject* source, GAsyncResult* result, gpointer data) {
@@ -771,15 +871,15 @@ void handle(const json& m) {
     watch->setShown(view->id, shown);
     return;
   }
-  if (t == "load") return load(view, m);
-  if (t == "html") {
-    const std::string html = m.value("html", "");
-    const std::string base = m.value("base", "");
-    view->main.clientLoads(base.empty() ? "about:blank" : addressAsWebKitWrites(base));
-    webkit_web_view_load_html(view->web, html.c_str(), base.empty() ? nullptr : base.c_str());
-    return;
+  if (t == "load" || t == "html") {
+    view->leaving = m;
+    // The page still waits in a dialog (the client's answer to the last one is in, the page
+    // asked again): its script would hold the load out, so the page goes first.
+    if (!view->dialogs.empty()) endPageLeft(view);
+    return clientLoad(view, m);
   }
   if (t == "stop") {
+    view->leaving.reset();
     view->main.clientStops();
     return webkit_web_view_stop_loading(view->web);
   }

@@ -29,6 +29,7 @@ constexpr double kSpacing = 28;  // 5 + 2 + 15 + 6
 constexpr double kFixedHeight = kTitleBand + kSpacing;
 constexpr double kTextX = 17;
 constexpr double kButtonRow = 50;
+constexpr double kPageMargin = 20;  // a page's box: the room it leaves around it in the page
 
 struct OpenBoxes {
   std::vector<std::shared_ptr<QZRUIMessageBox>> list;
@@ -156,67 +157,8 @@ void QZRUIMessageBox::showForView(ui::View*, bool animated) {
   open().count += 1;
   if (!qzrInterfaceOrientationIsKnown()) return;
 
-  setTransform(gfx::AffineTransform::identity());
-  setFrame(window->frame());
-
-  if (!m_pTextView_) {
-    m_pTextView_ = std::make_shared<ui::TextView>();
-    addSubview(m_pTextView_);
-  }
-  const gfx::Rect box = bounds();
-  const double screenHeight = qzrMainScreenBounds().size.height;
-  const double cw = box.size.width - 34;
-  const double available = box.size.height - ui::Application::shared().statusBarHeight() - kFixedHeight;
-
-  const auto& metrics = gfx::FontMetrics::current();
-  const long lh = static_cast<long>(metrics.lineHeight(m_ContentFont_));
-  const gfx::Size measured =
-      metrics.measureIn(m_nsContent_, m_ContentFont_, {cw, available}, gfx::LineBreakMode::CharacterWrap);
-  long n = lh > 0 ? static_cast<long>(measured.height / static_cast<double>(lh)) : 0;
-  if (lh > 0 && static_cast<long>(measured.height) % lh != 0)
-    n += 1;
-  else if (measured.width + 15 > cw)
-    n += 1;
-  double th = n <= 1 ? 30 : n <= 4 ? static_cast<double>((n + 1) * (lh + 3)) : static_cast<double>(n * 20);
-
-  m_pTextView_->setTextAlignment(n == 1 ? gfx::TextAlignment::Center : gfx::TextAlignment::Left);
-  m_pTextView_->setBackgroundColor(gfx::Color::clear());
-  m_pTextView_->setFont(m_ContentFont_);
-  m_pTextView_->setTextColor(gfx::Color::black());
-  m_pTextView_->setEditable(false);
-  m_pTextView_->setDelegate(std::static_pointer_cast<ui::TextViewDelegate>(keep));
-  m_pTextView_->setText(m_nsContent_);
-
-  m_fBoxHeight_ = kFixedHeight + th;
-  if (m_fBoxHeight_ > screenHeight - 108) {
-    m_fBoxHeight_ = screenHeight - 108;
-    th = screenHeight - 178;
-  }
-  applyStyleHook();
-  if (m_nType_ != 0) m_fBoxHeight_ += kButtonRow;
-
-  const double textY = center().y + kTitleBand - std::round(m_fBoxHeight_ / 2);
-  m_pTextView_->setFrame(gfx::Rect(kTextX, textY, cw, th));
-
-  if (bHasClose_ && !buttonClose_) {
-    buttonClose_ = ui::Button::buttonWithType(ui::ButtonType::Custom);
-    buttonClose_->setBackgroundImage(imageQzrNamed("QZRButtonClose.png"), ui::ControlStateNormal);
-    buttonClose_->setTag(kCloseButtonTag);
-    buttonClose_->setTitleColor(gfx::Color::black(), ui::ControlStateNormal);
-    buttonClose_->setFrame(gfx::Rect(kTextX + cw - 30, textY - 44, 20, 20));
-    std::weak_ptr<ui::View> weak = keep;
-    buttonClose_->addAction(
-        [weak](ui::Control& sender) {
-          if (auto v = std::dynamic_pointer_cast<QZRUIMessageBox>(weak.lock())) v->OnButtonClick(&sender);
-        },
-        ui::ControlEventTouchUpInside);
-    buttonClose_->setShowsTouchWhenHighlighted(true);
-    addSubview(buttonClose_);
-  }
-  if (buttonClose_) buttonClose_->setHidden(!bHasClose_);
-
-  CreateButton();
-  setCenter(window->center());
+  layOut(window->frame(), window->frame().size.height - ui::Application::shared().statusBarHeight(),
+         qzrMainScreenBounds().size.height - 108);
 
   for (auto& older : open().list) showWithAnimated(*older, false);
   if (!window->viewWithTag(kDimmingViewTag)) {
@@ -235,6 +177,95 @@ void QZRUIMessageBox::showForView(ui::View*, bool animated) {
     setBackgroundColor(gfx::Color::clear());
     showWithAnimated(*this, true);
   }
+}
+
+void QZRUIMessageBox::layOut(gfx::Rect frame, double textRoom, double heightCap) {
+  setTransform(gfx::AffineTransform::identity());
+  setFrame(frame);
+
+  if (!m_pTextView_) {
+    m_pTextView_ = std::make_shared<ui::TextView>();
+    addSubview(m_pTextView_);
+  }
+  const gfx::Rect box = bounds();
+  const double cw = box.size.width - 34;
+  const double available = textRoom - kFixedHeight;
+
+  const auto& metrics = gfx::FontMetrics::current();
+  const long lh = static_cast<long>(metrics.lineHeight(m_ContentFont_));
+  const gfx::Size measured =
+      metrics.measureIn(m_nsContent_, m_ContentFont_, {cw, available}, gfx::LineBreakMode::CharacterWrap);
+  long n = lh > 0 ? static_cast<long>(measured.height / static_cast<double>(lh)) : 0;
+  if (lh > 0 && static_cast<long>(measured.height) % lh != 0)
+    n += 1;
+  else if (measured.width + 15 > cw)
+    n += 1;
+  double th = n <= 1 ? 30 : n <= 4 ? static_cast<double>((n + 1) * (lh + 3)) : static_cast<double>(n * 20);
+
+  m_pTextView_->setTextAlignment(n == 1 ? gfx::TextAlignment::Center : gfx::TextAlignment::Left);
+  m_pTextView_->setBackgroundColor(gfx::Color::clear());
+  m_pTextView_->setFont(m_ContentFont_);
+  m_pTextView_->setTextColor(gfx::Color::black());
+  m_pTextView_->setEditable(false);
+  m_pTextView_->setDelegate(std::static_pointer_cast<ui::TextViewDelegate>(self()));
+  m_pTextView_->setText(m_nsContent_);
+
+  m_fBoxHeight_ = kFixedHeight + th;
+  heightCap_ = std::max(heightCap, kFixedHeight + 30);
+  if (m_fBoxHeight_ > heightCap_) {
+    m_fBoxHeight_ = heightCap_;
+    th = heightCap_ - 70;
+  }
+  applyStyleHook();
+  if (m_nType_ != 0) m_fBoxHeight_ += kButtonRow;
+
+  const double textY = center().y + kTitleBand - std::round(m_fBoxHeight_ / 2);
+  m_pTextView_->setFrame(gfx::Rect(kTextX, textY, cw, th));
+
+  if (bHasClose_ && !buttonClose_) {
+    buttonClose_ = ui::Button::buttonWithType(ui::ButtonType::Custom);
+    buttonClose_->setBackgroundImage(imageQzrNamed("QZRButtonClose.png"), ui::ControlStateNormal);
+    buttonClose_->setTag(kCloseButtonTag);
+    buttonClose_->setTitleColor(gfx::Color::black(), ui::ControlStateNormal);
+    buttonClose_->setFrame(gfx::Rect(kTextX + cw - 30, textY - 44, 20, 20));
+    std::weak_ptr<ui::View> weak = sharedView();
+    buttonClose_->addAction(
+        [weak](ui::Control& sender) {
+          if (auto v = std::dynamic_pointer_cast<QZRUIMessageBox>(weak.lock())) v->OnButtonClick(&sender);
+        },
+        ui::ControlEventTouchUpInside);
+    buttonClose_->setShowsTouchWhenHighlighted(true);
+    addSubview(buttonClose_);
+  }
+  if (buttonClose_) buttonClose_->setHidden(!bHasClose_);
+
+  CreateButton();
+  setCenter({frame.midX(), frame.midY()});
+}
+
+void QZRUIMessageBox::showOverPage(ui::View& page, bool animated) {
+  if (m_nsTitle_.empty()) m_nsTitle_ = kDefaultTitle;
+  bDismiss_ = false;
+  overPage_ = true;
+  auto keep = self();
+  if (shown_) return;
+  // The page alone is dimmed: the box covers its bounds and nothing else.
+  setBackgroundColor(gfx::Color::grey(0, 0.6));
+  laidOutFor_ = page.bounds().size;
+  layOut(gfx::Rect({0, 0}, laidOutFor_), laidOutFor_.height, laidOutFor_.height - kPageMargin - kButtonRow);
+  setAutoresizingMask(ui::AutoresizingFlexibleWidth | ui::AutoresizingFlexibleHeight);
+  page.addSubview(keep);
+  shown_ = true;
+  setNeedsDisplay();
+  if (animated) showWithAnimated(*this, true);
+}
+
+void QZRUIMessageBox::layoutSubviews() {
+  ui::View::layoutSubviews();
+  // A page's box follows its page's size (the device turned, the page laid out anew).
+  if (!overPage_ || !shown_ || bounds().size == laidOutFor_) return;
+  laidOutFor_ = bounds().size;
+  layOut(gfx::Rect({0, 0}, laidOutFor_), laidOutFor_.height, laidOutFor_.height - kPageMargin - kButtonRow);
 }
 
 void QZRUIMessageBox::showOnPad() {
@@ -291,7 +322,6 @@ void QZRUIMessageBox::CreateButton() {
   const gfx::Rect tv = m_pTextView_->frame();
   const double X = tv.origin.x, W = tv.size.width;
   const double B = std::trunc(tv.origin.y + tv.size.height);
-  const double screenHeight = qzrMainScreenBounds().size.height;
   const double bw = static_cast<double>((static_cast<long>(std::trunc(W)) - 60) / 2);
 
   struct Placement {
@@ -342,7 +372,7 @@ void QZRUIMessageBox::CreateButton() {
     b.setTitle(*p.title, ui::ControlStateNormal);
     if (colour) b.setTitleColor(*colour, ui::ControlStateNormal);
     gfx::Rect frame(p.x, image ? B + 10 : B + 20, p.width, 35);
-    if (m_fBoxHeight_ >= screenHeight - 108 && frame.maxY() >= m_fBoxHeight_) {
+    if (m_fBoxHeight_ >= heightCap_ && frame.maxY() >= m_fBoxHeight_) {
       frame.origin.y = m_fBoxHeight_ - 7.5 - 35.0 / 2;
       frame.size.height = 30;
     }
@@ -431,10 +461,10 @@ void QZRUIMessageBox::OnButtonClick(ui::Control* sender) {
   }
   const int64_t tag = button->tag();
   if (blockcomple_) {
-    lowerCount();
+    if (!overPage_) lowerCount();
     auto block = blockcomple_;
     block(tag);
-    open().count += 1;
+    if (!overPage_) open().count += 1;
   }
   if (auto d = m_pDelegate_.lock()) d->QZRUIMessageBox_clickedButtonAtIndex(*this, tag);
   hide();
@@ -470,7 +500,7 @@ void QZRUIMessageBox::hide() {
   auto held = std::move(heldDelegate_);
   const bool wasShown = shown_;
   shown_ = false;
-  if (wasShown) lowerCount();
+  if (wasShown && !overPage_) lowerCount();
   if (qzrLogMask() & kQzrLogTraffic) std::fprintf(stderr, "MessageBox = hide\n");
   m_pDelegate_.reset();
   bDismiss_ = true;
@@ -479,6 +509,10 @@ void QZRUIMessageBox::hide() {
     panRecognizer_.reset();
   }
   if (!wasShown) return;
+  if (overPage_) {
+    removeFromSuperview();
+    return;
+  }
   if (open().count < 2 && pBackView_) pBackView_->removeFromSuperview();
   auto& list = open().list;
   list.erase(std::remove(list.begin(), list.end(), keep), list.end());

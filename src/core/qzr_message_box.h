@@ -115,6 +115,12 @@ public:
   // The view is not used: the box goes onto the key window (a system alert on a tablet).
   void showForView(ui::View* view, bool animated);
   void showForView(ui::View* view) { showForView(view, false); }
+  // A page's box (phone): shown over `page` alone, as a browser tab's dialog, in it and
+  // covering its bounds, so the title bar, the tab bar and the rest of the window stay live;
+  // it goes wherever the page goes (hidden, moved or gone with it) and follows its size. It
+  // joins neither the open boxes nor their dimming: the client's own boxes stay above it.
+  void showOverPage(ui::View& page, bool animated);
+  bool overPage() const { return overPage_; }
   void hide();
   // Touch-up-inside of the three buttons; anything that is not a button is ignored.
   void OnButtonClick(ui::Control* sender);
@@ -136,8 +142,13 @@ public:
                                                           const ui::Touch& touch) override;
 
   void drawRect(gfx::Context& context, gfx::Rect rect) override;
+  void layoutSubviews() override;
 
 private:
+  // Lays the panel out in `frame` (the box's frame): `textRoom` is the height the text is
+  // measured in (with the title and spacing), `heightCap` the most the panel takes before its
+  // button row.
+  void layOut(gfx::Rect frame, double textRoom, double heightCap);
   void showOnPad();
   void applyStyleHook();
   void CreateButton();
@@ -174,6 +185,10 @@ private:
   std::string nsTitleBackColor_;
   std::string nsBtnOKImg_;
   std::string nsBtnCancelImg_;
-  // On the key window and in the open-box list (a hide of a box not shown changes nothing).
+  // On the key window and in the open-box list, or on its page (a hide of a box not shown
+  // changes nothing).
   bool shown_ = false;
+  bool overPage_ = false;
+  double heightCap_ = 0;
+  gfx::Size laidOutFor_;  // a page's box: the page size it was laid out for
 };

@@ -147,10 +147,6 @@ void webViewRunJavaScriptAlertPanel(std::string_view message, std::function<void
   if (!qzrShowMessageBoxEx(message, {}, {}, 1, {}, false, std::move(done), true) && closed) closed();
 }
 
-void webViewAskJavaScriptConfirmPanel(std::string_view message, std::function<void(bool)> answer) {
-  if (!showPageQuestionBox(message, answer)) answer(false);
-}
-
 bool webViewRunJavaScriptConfirmPanel(std::string_view message) {
   auto answer = std::make_shared<bool>(false);
   auto shown = showPageQuestionBox(message, [answer](bool yes) { *answer = yes; });
@@ -162,12 +158,95 @@ bool webViewRunJavaScriptConfirmPanel(std::string_view message) {
   return *answer;
 }
 
-void qzrInstallScriptPanels() {
-  ui::WebView::setProcessScriptPanels(
-      [](const std::string& message, std::function<void()> closed) {
-        webViewRunJavaScriptAlertPanel(message, std::move(closed));
-      },
-      [](const std::string& message, std::function<void(bool)> answer) {
-        webViewAskJavaScriptConfirmPanel(message, std::move(answer));
-      });
+namespace {
+
+// The host a page's box names: the authority's host and port (the port only when not the
+// scheme's own), without user information, in lower case; a blob address's inner one. Empty
+// for an address without a host (about:, data:, a file).
+std::string pageHost(std::string_view url) {
+  if (url.size() > 5 && sys::equalsIgnoreCase(url.substr(0, 5), "blob:")) url.remove_prefix(5);
+  const std::size_t slashes = url.find("://");
+  if (slashes == std::string_view::npos) return {};
+  const std::string scheme = sys::toLower(url.substr(0, slashes));
+  std::string_view authority = url.substr(slashes + 3);
+  authority = authority.substr(0, authority.find_first_of("/?#\\"));
+  if (const std::size_t at = authority.rfind('@'); at != std::string_view::npos) authority.remove_prefix(at + 1);
+  std::string host = sys::toLower(authority);
+  const std::size_t colon = host.rfind(':');
+  if (colon != std::string::npos && host.find(']', colon) == std::string::npos) {
+    const std::string port = host.substr(colon + 1);
+    if (port.empty() || (scheme == "http" && port == "80") || (scheme == "https" && port == "443")) host.resize(colon);
+  }
+  if (scheme == "file") return {};
+  return host;
+}
+
+}  // namespace
+
+std::string qzrPageDialogTitle(bool own, std::string_view frameURL, std::string_view pageURL,
+                               const std::function<bool(std::string_view title)>& fits) {
+  if (own) return QZRUIMessageBox::kDefaultTitle;
+  std::string host = pageHost(frameURL);
+  if (host.empty()) host = pageHost(pageURL);
+  if (host.empty()) return "来自网页";
+  const std::string whole = "来自 " + host;
+  if (!fits || fits(whole)) return whole;
+  // Cut at the front, a whole UTF-8 character at a time (an address is ASCII, but not
+  // every text that reaches here need be).
+  std::string_view tail = host;
+  while (!tail.empty()) {
+    tail.remove_prefix(1);
+    while (!tail.empty() && (static_cast<unsigned char>(tail.front()) & 0xC0) == 0x80) tail.remove_prefix(1);
+    const std::string cut = "来自 …" + std::string(tail);
+    if (fits(cut)) return cut;
+  }
+  return "来自 …";
+}
+
+std::function<void()> qzrShowPageDialog(ui::WebView& page, const ui::ScriptDialog& dialog, bool own,
+                                        std::function<void(bool)> answer) {
+  if (dialog.message.empty()) {
+    answer(false);
+    return nullptr;
+  }
+  const bool confirm = dialog.kind == ui::ScriptDialog::Kind::Confirm;
+  const std::string pageURL = page.hasCommittedPage() ? page.committedRequest().url : std::string();
+  if (ui::Device::current().isPad()) {
+    std::vector<std::string> others;
+    if (confirm) others.push_back(QZRUIMessageBox::kDefaultCancel);
+    auto alert = std::make_shared<ui::AlertView>(qzrPageDialogTitle(own, dialog.frameURL, pageURL), dialog.message,
+                                                 std::weak_ptr<ui::AlertViewDelegate>(), QZRUIMessageBox::kDefaultOK,
+                                                 others);
+    alert->setCompletion([answer](long index) { answer(index == 0); });
+    alert->showOverPage(page);
+    std::weak_ptr<ui::View> weak = alert;
+    return [weak] {
+      auto shown = std::static_pointer_cast<ui::AlertView>(weak.lock());
+      if (!shown) return;
+      shown->setCompletion({});
+      shown->dismissWithClickedButtonIndex(shown->cancelButtonIndex(), false);
+    };
+  }
+  auto box = QZRUIMessageBox::create(gfx::Rect({0, 0}, page.bounds().size), confirm ? 3 : 1, {},
+                                     [answer](int64_t index) { answer(index == 0); });
+  box->setM_nsContent(dialog.message);
+  box->setButtonText(QZRUIMessageBox::kDefaultOK, QZRUIMessageBox::kDefaultCancel);
+  // The title is drawn on one line from 20 points in: a long host loses its front.
+  const double room = page.bounds().size.width - 40;
+  const gfx::Font font = box->m_TitleFont();
+  box->setM_nsTitle(qzrPageDialogTitle(own, dialog.frameURL, pageURL, [&](std::string_view title) {
+    return gfx::FontMetrics::current().measure(title, font).width <= room;
+  }));
+  box->showOverPage(page, true);
+  std::weak_ptr<ui::View> weak = box;
+  return [weak] {
+    if (auto shown = std::static_pointer_cast<QZRUIMessageBox>(weak.lock())) shown->hide();
+  };
+}
+
+void qzrInstallScriptPanels(QzrOwnPageDialog ownPage) {
+  ui::WebView::setProcessScriptPanel([ownPage = std::move(ownPage)](ui::WebView& view, const ui::ScriptDialog& dialog,
+                                                                   std::function<void(bool)> answer) {
+    return qzrShowPageDialog(view, dialog, ownPage && ownPage(view, dialog), std::move(answer));
+  });
 }

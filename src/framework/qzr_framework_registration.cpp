@@ -12,6 +12,7 @@
 #include "framework/qzr_base_title_view_old.h"
 #include "framework/qzr_base_view_controller.h"
 #include "framework/qzr_function_list.h"
+#include "framework/qzr_msg_host.h"
 #include "framework/qzr_popup_pages.h"
 #include "framework/qzr_stock_info.h"
 #include "platform/sys/class_registry.h"
@@ -90,7 +91,8 @@ void qzrRegisterFrameworkClasses() {
     registerWebDataStandInHooks();
     qzrSetTitleBarCloseAction(&QZRUIBaseViewController::closeTopPageFromTitleBar);
     // Every web view's page alerts and confirms (service pages, articles, F10, information)
-    // show in the message box.
-    qzrInstallScriptPanels();
+    // show in the message box over their page, titled after the host of a page not the
+    // client's own.
+    qzrInstallScriptPanels(qzrmsg::isOwnPageDialog);
   });
 }

@@ -1,16 +1,21 @@
 #include "framework/qzr_msg_host.h"
 
 #include <algorithm>
+#include <filesystem>
 #include <map>
+#include <system_error>
 
 #include "core/qzr_message_box.h"
 #include "core/qzr_systerm_config.h"
 #include "core/qzr_view_ext.h"
 #include "core/qzr_utility.h"
 #include "platform/sys/class_registry.h"
+#include "platform/sys/home.h"
 #include "platform/sys/hooks.h"
+#include "platform/sys/resources.h"
 #include "platform/sys/shared_instance.h"
 #include "platform/sys/text.h"
+#include "platform/sys/url.h"
 #include "platform/ui/alert_view.h"
 #include "platform/ui/application.h"
 #include "platform/ui/device.h"
@@ -20,6 +25,7 @@
 #include "platform/ui/popover_controller.h"
 #include "platform/ui/tab_bar_controller.h"
 #include "platform/ui/view.h"
+#include "platform/ui/web_view.h"
 
 namespace qzrmsg {
 namespace {
@@ -133,6 +139,41 @@ std::string localHttpUrl(std::string_view path) {
   if (path.empty() || path.front() != '/') url += '/';
   url += path;
   return url;
+}
+
+namespace {
+
+bool isApplicationFile(std::string_view urlPath) {
+  const std::string decoded = sys::percentDecode(urlPath).value_or(std::string(urlPath));
+  if (decoded.empty() || decoded.front() != '/') return false;
+  std::error_code ec;
+  const std::filesystem::path file = std::filesystem::weakly_canonical(decoded, ec);
+  if (ec) return false;
+  for (const std::filesystem::path& root : {sys::Resources::root(), sys::Home::root(false)}) {
+    if (root.empty()) continue;
+    const std::filesystem::path base = std::filesystem::weakly_canonical(root, ec);
+    if (ec) continue;
+    const std::filesystem::path inside = file.lexically_relative(base);
+    if (!inside.empty() && *inside.begin() != ".." && inside != ".") return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool isOwnPageAddress(std::string_view url) {
+  const auto parts = sys::parseUrl(url);
+  if (!parts) return false;
+  if (parts->scheme == "file") return isApplicationFile(parts->path);
+  const int32_t port = localServerRunningPort();
+  return port > 0 && sys::urlOrigin(url) == sys::UrlOrigin{"http", "127.0.0.1", port};
+}
+
+bool isOwnPageDialog(const ui::WebView& view, const ui::ScriptDialog& dialog) {
+  if (dialog.frameURL.empty()) return false;
+  if (isOwnPageAddress(dialog.frameURL)) return true;
+  return dialog.mainFrame && view.hasCommittedPage() && view.committedFromHTMLString() &&
+         view.committedRequest().url == dialog.frameURL;
 }
 
 bool isAllowedOutsideScheme(std::string_view url) {

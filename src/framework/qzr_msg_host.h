@@ -20,6 +20,8 @@ namespace ui {
 class NavigationController;
 class TabBarController;
 class ViewController;
+class WebView;
+struct ScriptDialog;
 }  // namespace ui
 
 // Tab page IDs (show kinds), as the hub's tables name them.
@@ -92,6 +94,14 @@ int32_t localServerRunningPort();
 // loopback server reports at each start. These URLs carry no secret (the hub may append its
 // own query to them); the web container adds it where it adds the check parameter.
 std::string localHttpUrl(std::string_view path);
+// Whether an address is one of the client's own pages: a page of the loopback server while it
+// listens (http://127.0.0.1 at its port), or a file inside the application's resource or home
+// folder (after decoding, "." and ".." resolved, symbolic links followed).
+bool isOwnPageAddress(std::string_view url);
+// Whether a page's alert or confirm comes from one of the client's own pages: the frame the
+// engine names as its opener shows an own address, or it is the main frame of HTML text the
+// client loaded itself into the view. A dialog whose frame the engine could not name is not.
+bool isOwnPageDialog(const ui::WebView& view, const ui::ScriptDialog& dialog);
 
 // Opens an outside URL through the platform's open-URL service. Only http, https, tel,
 // mailto and the configured application schemes ("qzrAppSchemes" in the configuration,

@@ -16,12 +16,10 @@
 #include "platform/sys/class_registry.h"
 #include "platform/sys/crypto.h"
 #include "platform/sys/file.h"
-#include "platform/sys/home.h"
 #include "platform/sys/hooks.h"
 #include "platform/sys/notification_center.h"
 #include "platform/sys/param.h"
 #include "platform/sys/plist.h"
-#include "platform/sys/resources.h"
 #include "platform/sys/text.h"
 #include "platform/sys/url.h"
 #include "platform/ui/application.h"
@@ -65,24 +63,6 @@ std::string httpWebValueIgnoringCase(const sys::Value& dict, std::string_view ke
     if (sys::equalsIgnoreCase(it.key(), key) && it.value().is_string()) return it.value().get<std::string>();
   }
   return {};
-}
-
-// Whether a file path lies inside the application's resource or home folder (after
-// decoding, "." and ".." resolved, symbolic links followed).
-bool httpWebIsApplicationFile(std::string_view urlPath) {
-  const std::string decoded = sys::percentDecode(urlPath).value_or(std::string(urlPath));
-  if (decoded.empty() || decoded.front() != '/') return false;
-  std::error_code ec;
-  const std::filesystem::path file = std::filesystem::weakly_canonical(decoded, ec);
-  if (ec) return false;
-  for (const std::filesystem::path& root : {sys::Resources::root(), sys::Home::root(false)}) {
-    if (root.empty()) continue;
-    const std::filesystem::path base = std::filesystem::weakly_canonical(root, ec);
-    if (ec) continue;
-    const std::filesystem::path inside = file.lexically_relative(base);
-    if (!inside.empty() && *inside.begin() != ".." && inside != ".") return true;
-  }
-  return false;
 }
 
 // Whether the web view offers its scroll view (system version 5 on).
@@ -155,11 +135,7 @@ std::string qzrHTTPWebView::urlWithSecret(std::string_view url) {
 
 bool qzrHTTPWebView::isTrustedPage(const ui::WebView& web) {
   if (!web.hasCommittedPage()) return false;
-  if (web.committedFromHTMLString()) return true;
-  const auto parts = sys::parseUrl(web.committedRequest().url);
-  if (!parts) return false;
-  if (parts->scheme == "file") return httpWebIsApplicationFile(parts->path);
-  return httpWebIsRunningServer(web.committedRequest().url);
+  return web.committedFromHTMLString() || qzrmsg::isOwnPageAddress(web.committedRequest().url);
 }
 
 bool qzrHTTPWebView::isPrivilegedLink(std::string_view url) {

@@ -136,6 +136,59 @@ TEST_F(AlertTest, ATabletSheetFromARectHoldsItsContentStaysAboveTheTabBarAndGoes
   EXPECT_TRUE(phoneSheet->isVisible());
 }
 
+// An alert over a page stands in the page, dims only it and takes its touches, while a tap
+// beside the page reaches what lies there, even after an alert of the whole screen came and
+// went meanwhile; it goes with its page, and a message longer than the page is cut to it.
+TEST_F(AlertTest, AnAlertOverAPageLeavesTheRestOfTheScreenLive) {
+  Device::current().setIdiom(Idiom::Pad);
+  auto w = makeKeyWindow();
+  int barTaps = 0;
+  auto bar = std::make_shared<Button>(ButtonType::Custom, Rect(0, 0, 1024, 64));
+  bar->addAction([&](Control&) { ++barTaps; }, ControlEventTouchUpInside);
+  w->addSubview(bar);
+  auto page = std::make_shared<View>(Rect(300, 64, 724, 640));
+  w->addSubview(page);
+  auto log = std::make_shared<AlertLog>();
+  auto alert = std::make_shared<AlertView>("来自 example.com", "确定提交?", std::weak_ptr<AlertViewDelegate>(log), "确定",
+                                           std::vector<std::string>{"取消"});
+  alert->showOverPage(*page);
+  EXPECT_EQ(alert->superview(), page.get());
+  EXPECT_EQ(Alerts::topAlert(), alert);
+  const Rect shown = alert->convertRectTo(alert->bounds(), nullptr);
+  EXPECT_NEAR(shown.midX(), 300 + 724 / 2.0, 1);
+  EXPECT_NEAR(shown.midY(), 64 + 640 / 2.0, 1);
+  EXPECT_FALSE(page->hitTest({10, 10}, nullptr) == page.get()) << "the page under the alert took a touch";
+
+  // The whole screen's alert comes and goes: the screen beside the page is live again.
+  auto whole = std::make_shared<AlertView>("提示", "网络已断开", std::weak_ptr<AlertViewDelegate>(), "确定");
+  whole->show();
+  EXPECT_TRUE(EventInjector::tapPoint({20, 20}));
+  EXPECT_EQ(barTaps, 0) << "the screen's alert let a tap through";
+  ASSERT_TRUE(EventInjector::tapView(*whole->buttonView(0)));
+  EXPECT_TRUE(EventInjector::tapPoint({20, 20}));
+  EXPECT_EQ(barTaps, 1) << "the title bar beside the page's alert took no tap";
+
+  ASSERT_TRUE(EventInjector::tapView(*alert->buttonView(1)));
+  EXPECT_EQ(log->calls.front(), "clicked 0:1");
+  EXPECT_FALSE(alert->isVisible());
+  EXPECT_TRUE(page->subviews().empty()) << "the alert's backdrop stayed on the page";
+
+  // A message far longer than the page: the alert keeps to the page, its buttons within it.
+  auto low = std::make_shared<View>(Rect(300, 64, 724, 240));
+  w->addSubview(low);
+  std::string longText;
+  for (int i = 0; i < 60; ++i) longText += "这是一段很长的网页提示。";
+  auto cut = std::make_shared<AlertView>("来自 example.com", longText, std::weak_ptr<AlertViewDelegate>(), "确定",
+                                         std::vector<std::string>{"取消"});
+  cut->showOverPage(*low);
+  EXPECT_LE(cut->frame().size.height, 240);
+  EXPECT_GE(cut->frame().minY(), 0);
+  EXPECT_TRUE(EventInjector::viewTakesTap(*cut->buttonView(0))) << "the alert's button lies outside its page";
+  low->removeFromSuperview();
+  EXPECT_TRUE(EventInjector::tapPoint({20, 20}));
+  EXPECT_EQ(barTaps, 2);
+}
+
 class AnimationTest : public qzrtest::UiTest {};
 
 TEST_F(AnimationTest, BlocksEndInTheFinalStateAndCompleteAfterTheDuration) {

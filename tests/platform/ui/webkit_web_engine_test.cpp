@@ -390,15 +390,14 @@ TEST_F(WebKitEngineTest, ScriptDialogsReachTheViewAndThePageWaitsForTheAnswer) {
   std::vector<std::string> shown;
   std::function<void()> close;
   std::function<void(bool)> answer;
-  web->setScriptPanels(
-      [&](const std::string& m, std::function<void()> closed) {
-        shown.push_back(m);
-        close = std::move(closed);
-      },
-      [&](const std::string& m, std::function<void(bool)> a) {
-        shown.push_back(m);
-        answer = std::move(a);
-      });
+  web->setScriptPanel([&](WebView&, const ScriptDialog& dialog, std::function<void(bool)> a) -> std::function<void()> {
+    shown.push_back(dialog.message);
+    if (dialog.kind == ScriptDialog::Kind::Alert)
+      close = [a] { a(true); };
+    else
+      answer = std::move(a);
+    return [] {};
+  });
   web->stringByEvaluatingJavaScriptFromString(
       "setTimeout(function(){alert('一');window.c=String(confirm('二'))},0)");
   ASSERT_TRUE(qzrtest::pumpUntil([&] { return !shown.empty(); }, qzrtest::kPatience)) << "no alert came";
@@ -413,9 +412,130 @@ TEST_F(WebKitEngineTest, ScriptDialogsReachTheViewAndThePageWaitsForTheAnswer) {
   EXPECT_TRUE(waitFor(*web, "window.c", "true"));
 
   // Dropped unanswered: the page goes on.
-  web->setScriptPanels([](const std::string&, std::function<void()>) {}, [](const std::string&, std::function<void(bool)>) {});
+  web->setScriptPanel([](WebView&, const ScriptDialog&, std::function<void(bool)>) { return [] {}; });
   web->stringByEvaluatingJavaScriptFromString("setTimeout(function(){alert('x');window.d=String(confirm('y'))},0)");
   EXPECT_TRUE(waitFor(*web, "window.d", "false"));
+}
+
+// A dialog comes with the frame that opened it as the engine knows it: the page's main frame,
+// or a frame of another origin within it, whatever the page says of itself; and a window a
+// frame has left (its alert kept by the page that made it) cannot speak for the page the frame
+// shows since.
+TEST_F(WebKitEngineTest, AScriptDialogNamesTheFrameThatOpenedIt) {
+  qzrtest::LocalHttpServer server(0, qzrtest::LocalHttpServer::Connections::Concurrent);
+  ASSERT_TRUE(server.listening());
+  const std::string other = "http://localhost:" + std::to_string(server.port());
+  qzrtest::LocalHttpServer::Answer html;
+  html.headers = {"Content-Type: text/html; charset=utf-8"};
+  html.body = "<!doctype html><title>main</title><body>main<iframe id=f></iframe></body>";
+  server.answer("/main.htm", html);
+  html.body = "<!doctype html><title>frame</title><body>frame<script>window.say=function(m){alert(m)}</script></body>";
+  server.answer("/frame.htm", html);
+
+  auto web = makeView();
+  std::vector<ScriptDialog> dialogs;
+  web->setScriptPanel([&](WebView&, const ScriptDialog& d, std::function<void(bool)> answer) -> std::function<void()> {
+    dialogs.push_back(d);
+    answer(true);
+    return nullptr;
+  });
+  web->loadRequest(server.url("/main.htm"));
+  ASSERT_TRUE(waitFor(*web, "document.title", "main"));
+  const std::string mainURL = server.url("/main.htm");
+
+  // The main frame, though the page calls itself another.
+  web->stringByEvaluatingJavaScriptFromString("history.replaceState(null,'','/other.htm');document.title='系统';"
+                                              "setTimeout(function(){alert('主页面')},0)");
+  ASSERT_TRUE(qzrtest::pumpUntil([&] { return !dialogs.empty(); }, qzrtest::kPatience)) << "no dialog came";
+  EXPECT_EQ(dialogs.back().message, "主页面");
+  EXPECT_EQ(dialogs.back().frameURL, server.url("/other.htm")) << "the address the engine holds for the frame";
+  EXPECT_TRUE(dialogs.back().mainFrame);
+
+  // The frame's first window, kept by the page, then the frame shows a page of another origin.
+  web->stringByEvaluatingJavaScriptFromString("window.kept=document.getElementById('f').contentWindow.alert;"
+                                              "document.getElementById('f').src='" + other + "/frame.htm'");
+  ASSERT_TRUE(waitFor(*web, "(function(){try{return String(frames[0].location.href)}catch(e){return 'moved'}})()", "moved"));
+  ASSERT_TRUE(qzrtest::pumpUntil([&] { return server.hits("/frame.htm") > 0; }, qzrtest::kPatience));
+  const std::size_t before = dialogs.size();
+  web->stringByEvaluatingJavaScriptFromString("setTimeout(function(){try{window.kept('旧窗口')}catch(e){};alert('之后')},300)");
+  ASSERT_TRUE(qzrtest::pumpUntil([&] { return dialogs.size() > before && dialogs.back().message == "之后"; }, qzrtest::kPatience));
+  for (std::size_t i = before; i < dialogs.size(); ++i) {
+    if (dialogs[i].message != "旧窗口") continue;
+    EXPECT_NE(dialogs[i].frameURL, other + "/frame.htm") << "a window the frame left spoke for the page it shows";
+  }
+  EXPECT_TRUE(dialogs.back().mainFrame);
+
+  // The frame's own page: its dialog names it, not the page it lies in.
+  html.body = "<!doctype html><title>frame</title><body>frame<script>setTimeout(function(){alert('框架')},0)</script></body>";
+  server.answer("/frame2.htm", html);
+  web->stringByEvaluatingJavaScriptFromString("document.getElementById('f').src='" + other + "/frame2.htm'");
+  ASSERT_TRUE(qzrtest::pumpUntil([&] { return dialogs.back().message == "框架"; }, qzrtest::kPatience)) << "the frame's alert never came";
+  EXPECT_EQ(dialogs.back().frameURL, other + "/frame2.htm");
+  EXPECT_FALSE(dialogs.back().mainFrame);
+}
+
+// A page whose script asks in a loop never lets a load in by itself: leaving it for a load of
+// the view's own (back in its history, another address of its site or of another, HTML text)
+// still brings that page, without one more box of the page it left; the page left with a
+// single question answered goes as ever, and the new page runs.
+TEST_F(WebKitEngineTest, APageThatAsksInALoopIsLeftForTheViewsOwnLoad) {
+  qzrtest::LocalHttpServer server(0, qzrtest::LocalHttpServer::Connections::Concurrent);
+  ASSERT_TRUE(server.listening());
+  qzrtest::LocalHttpServer::Answer html;
+  html.headers = {"Content-Type: text/html; charset=utf-8"};
+  html.body = "<!doctype html><title>a</title><body>a</body>";
+  server.answer("/a.htm", html);
+  html.body = "<!doctype html><title>loop</title><body>loop<script>"
+              "setTimeout(function(){for(var i=0;;++i)confirm('第'+i)},0)</script></body>";
+  server.answer("/loop.htm", html);
+  html.body = "<!doctype html><title>once</title><body>once<script>setTimeout(function(){alert('一次')},0)</script></body>";
+  server.answer("/once.htm", html);
+  const std::string a = server.url("/a.htm");
+  const std::string otherSite = "http://localhost:" + std::to_string(server.port());
+  struct Case {
+    const char* what;
+    std::string asking;  // the page that asks
+    std::function<void(WebView&)> leave;
+    std::string arrives;  // the address the view shows after
+  } cases[] = {
+      {"back in its history", server.url("/loop.htm"), [](WebView& w) { w.goBack(); }, a},
+      {"another address of its site", server.url("/loop.htm"), [&](WebView& w) { w.loadRequest(a); }, a},
+      {"back from another site", otherSite + "/loop.htm", [](WebView& w) { w.goBack(); }, a},
+      {"HTML text", server.url("/loop.htm"), [](WebView& w) { w.loadHTMLString("<title>html</title>x", "file:///"); },
+       "file:///"},
+      {"a page that asked once", server.url("/once.htm"), [](WebView& w) { w.goBack(); }, a},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    auto web = makeView();
+    std::vector<std::string> shown;
+    std::vector<std::function<void(bool)>> answers;
+    web->setScriptPanel([&](WebView&, const ScriptDialog& d, std::function<void(bool)> answer) -> std::function<void()> {
+      shown.push_back(d.message);
+      answers.push_back(std::move(answer));
+      return [] {};
+    });
+    web->loadRequest(a);
+    // Loaded whole, so the page that asks is a page of its own to go back from.
+    ASSERT_TRUE(qzrtest::pumpUntil([&] { return web->hasCommittedPage() && !web->isLoading(); }, qzrtest::kPatience));
+    web->loadRequest(c.asking);
+    ASSERT_TRUE(qzrtest::pumpUntil([&] { return !shown.empty(); }, qzrtest::kPatience)) << "the page never asked";
+    ASSERT_TRUE(web->canGoBack());
+    answers.back()(true);  // the customer answers once; a looping page asks again
+    const std::size_t asked = shown.size();
+    c.leave(*web);
+    EXPECT_TRUE(qzrtest::pumpUntil(
+        [&] { return !web->isLoading() && web->committedRequest().url.rfind(c.arrives, 0) == 0; }, qzrtest::kPatience))
+        << "the view shows " << web->committedRequest().url << (web->isLoading() ? ", loading" : "");
+    const std::size_t extra = shown.size() - asked;
+    EXPECT_LE(extra, 1u) << "the page left kept showing boxes";
+    for (auto& answer : answers) answer(false);
+    EXPECT_TRUE(qzrtest::pumpUntil([&] { return web->stringByEvaluatingJavaScriptFromString("String(1+1)") == "2"; },
+                                   qzrtest::kPatience))
+        << "the page it came to does not run";
+    EXPECT_EQ(web->engine()->unavailableReason(), "") << "the view says " << web->engine()->unavailableReason();
+    web->removeFromSuperview();
+  }
 }
 
 TEST_F(WebKitEngineTest, WhereTheEngineCannotRunTheViewSaysSoInOneLineAndLoadsFail) {
@@ -1555,7 +1675,10 @@ TEST_F(WebPageWatchTest, APageWaitingForTheClientsAnswerPastTheLimitIsNotHung) {
   // The question shows as the client's message box does: the panel returns and the customer
   // answers later, from the main loop.
   std::function<void(bool)> answer;
-  web->setScriptPanels(nullptr, [&](const std::string&, std::function<void(bool)> a) { answer = std::move(a); });
+  web->setScriptPanel([&](WebView&, const ScriptDialog&, std::function<void(bool)> a) {
+    answer = std::move(a);
+    return [] {};
+  });
   web->stringByEvaluatingJavaScriptFromString("setTimeout(function(){window.answer=String(confirm('sure?'))},0)");
   ASSERT_TRUE(qzrtest::pumpUntil([&] { return answer != nullptr; })) << "the page's question never came";
   // The customer thinks it over, long enough for the watch to ask an idle page (two limits

@@ -36,6 +36,7 @@
 #include "web/qzr_http_data.h"
 #include "web/qzr_http_secret.h"
 #include "web/qzr_web_view.h"
+#include "ui_support/page_dialog_box.h"
 #include "ui_support/web_script.h"
 
 namespace {
@@ -72,6 +73,11 @@ protected:
     s.web->setWebURL(qzrlocalHTTPServer::getLocalHttpUrl(path));
     return s;
   }
+  // The device the next page shows on (the tablet turned landscape).
+  static void useDevice(bool pad) {
+    ui::Device::current().setIdiom(pad ? ui::Idiom::Pad : ui::Idiom::Phone);
+    if (pad) ui::Device::current().setOrientation(ui::InterfaceOrientation::LandscapeLeft);
+  }
   // Waits until an element's text is set and no longer a placeholder.
   std::string answer(ui::WebView& page, const std::string& id) {
     const std::string script = "(function(){var e=document.getElementById('" + id + "');return e?e.textContent:'';})()";
@@ -93,8 +99,7 @@ TEST_F(WebEnginePagesTest, TheBridgePageAsksTheSimulatorThroughTheLoopbackServer
   gfx::ScopedFontMetrics pango(nullptr);
   for (bool pad : {false, true}) {
     SCOPED_TRACE(pad ? "tablet" : "phone");
-    ui::Device::current().setIdiom(pad ? ui::Idiom::Pad : ui::Idiom::Phone);
-    if (pad) ui::Device::current().setOrientation(ui::InterfaceOrientation::LandscapeLeft);
+    useDevice(pad);
     Shown s = show("/pub/sample/bridge.htm");
     ASSERT_FALSE(s.web->GetAyWebViews().empty());
     ui::WebView& page = s.page();
@@ -293,31 +298,30 @@ TEST_F(WebEnginePagesTest, APageReachedFromATrustedPageIsJudgedAsItselfAndItsBac
   EXPECT_EQ(qzrtest::scriptAnswer(view, "document.title"), "页面存储（读）") << "the client's page runs again";
 }
 
-// The message box the customer sees, on either device (a phone's own box, a tablet's alert).
+// The page box the customer sees, on either device (over the page: a phone's message box, a
+// tablet's alert).
 struct ShownBox {
+  std::string title;
   std::string text;
   long buttons = 0;
 };
 std::optional<ShownBox> shownBox() {
-  if (ui::Device::current().isPad()) {
-    auto alert = ui::Alerts::topAlert();
-    if (!alert || !alert->isVisible()) return std::nullopt;
-    return ShownBox{alert->message(), alert->numberOfButtons()};
-  }
-  const auto& boxes = QZRUIMessageBox::openBoxes();
-  if (boxes.empty() || boxes.back()->bDismiss()) return std::nullopt;
-  const auto& box = boxes.back();
-  return ShownBox{box->m_nsContent(), box->m_nType() == 3 ? 2L : 1L};
+  const auto box = qzrtest::shownPageDialogBox();
+  if (!box) return std::nullopt;
+  return ShownBox{box->title, box->text, box->buttons};
 }
 // The customer presses a button of the box shown: 0 the first (确定), 1 the second (取消).
-bool pressBoxButton(long index) {
-  if (ui::Device::current().isPad()) return ui::EventInjector::pressAlertButton(index);
-  const auto& boxes = QZRUIMessageBox::openBoxes();
-  if (boxes.empty()) return false;
-  ui::Button* button = index == 0 ? boxes.back()->ButtonOK() : boxes.back()->ButtonCancel();
-  // The box pops in: pressed once its button takes a finger.
-  return button && qzrtest::pumpUntil([&] { return ui::EventInjector::viewTakesTap(*button); }, 5) &&
-         ui::EventInjector::tapView(*button);
+bool pressBoxButton(long index) { return qzrtest::pressPageDialogBox(index); }
+// The box the customer sees next, within the time a page's dialog takes to come: its title,
+// text and (unless 0) its number of buttons.
+::testing::AssertionResult nextBox(const std::string& title, const std::string& text, long buttons = 0) {
+  std::optional<ShownBox> box;
+  if (!qzrtest::pumpUntil([&] { return (box = shownBox()).has_value(); }, 30))
+    return ::testing::AssertionFailure() << "waited for the box \"" << text << "\"; none came";
+  if (box->title != title || box->text != text || (buttons && box->buttons != buttons))
+    return ::testing::AssertionFailure() << "the box \"" << box->title << "\" says \"" << box->text << "\" with "
+                                         << box->buttons << " buttons, not \"" << title << "\" \"" << text << "\"";
+  return ::testing::AssertionSuccess();
 }
 
 // A page's alert and confirm show in the client's message box, in the service pages' container
@@ -337,22 +341,12 @@ TEST_F(WebEnginePagesTest, APagesAlertAndConfirmAskTheCustomerInTheMessageBox) {
               "</form>";
   partner.answer("/form.htm", form);
   partner.set("/submit", "ok");
-  // The box the customer sees next, within the time a page's dialog takes to come.
-  const auto nextBox = [](const std::string& text, long buttons) -> ::testing::AssertionResult {
-    std::optional<ShownBox> box;
-    if (!qzrtest::pumpUntil([&] { return (box = shownBox()).has_value(); }, 30))
-      return ::testing::AssertionFailure() << "waited for the box \"" << text << "\"; none came";
-    if (box->text != text || box->buttons != buttons)
-      return ::testing::AssertionFailure() << "the box says \"" << box->text << "\" with " << box->buttons
-                                           << " buttons, not \"" << text << "\" with " << buttons;
-    return ::testing::AssertionSuccess();
-  };
-
   const std::string partnerForm = "http://localhost:" + std::to_string(partner.port()) + "/form.htm";
+  // The partner's page is no page of the client's: its box names its host.
+  const std::string partnerTitle = "来自 localhost:" + std::to_string(partner.port());
   for (bool pad : {false, true}) {
     SCOPED_TRACE(pad ? "tablet" : "phone");
-    ui::Device::current().setIdiom(pad ? ui::Idiom::Pad : ui::Idiom::Phone);
-    if (pad) ui::Device::current().setOrientation(ui::InterfaceOrientation::LandscapeLeft);
+    useDevice(pad);
     Shown s = show("/pub/sample/store2.htm");
     ui::WebView& page = s.page();
     ASSERT_TRUE(qzrtest::pumpUntil([&] { return !page.isLoading(); }, 60));
@@ -366,7 +360,7 @@ TEST_F(WebEnginePagesTest, APagesAlertAndConfirmAskTheCustomerInTheMessageBox) {
     // 取消: the page hears no and sends nothing.
     const int sentBefore = partner.hits("/submit");
     ASSERT_TRUE(qzrtest::tapPageElement(page, "send"));
-    ASSERT_TRUE(nextBox("确定提交?", 2));
+    ASSERT_TRUE(nextBox(partnerTitle, "确定提交?", 2));
     ui::EventInjector::settle(0.5);  // the box has popped in
     // The screen, as a tablet's alert has a window of its own.
     if (const char* dir = std::getenv("QZR_UI_SAMPLE_DIR"))
@@ -379,7 +373,7 @@ TEST_F(WebEnginePagesTest, APagesAlertAndConfirmAskTheCustomerInTheMessageBox) {
 
     // 确定: the page hears yes and the form goes, once.
     ASSERT_TRUE(qzrtest::tapPageElement(page, "send"));
-    ASSERT_TRUE(nextBox("确定提交?", 2));
+    ASSERT_TRUE(nextBox(partnerTitle, "确定提交?", 2));
     ASSERT_TRUE(pressBoxButton(0));
     EXPECT_TRUE(qzrtest::pumpUntil([&] { return page.title() == "sent"; }, 30)) << "the form was not sent";
     EXPECT_EQ(partner.hits("/submit"), sentBefore + 1);
@@ -392,12 +386,69 @@ TEST_F(WebEnginePagesTest, APagesAlertAndConfirmAskTheCustomerInTheMessageBox) {
       s.web->superview()->addSubview(article);
       article->loadHTMLString("<html><head><title>文章</title></head><body>正文<script>setTimeout(function()"
                               "{alert('文章提示一');alert('文章提示二');window.read='yes'},0)</script></body></html>");
-      ASSERT_TRUE(nextBox("文章提示一", 1));
+      ASSERT_TRUE(nextBox("系统提示", "文章提示一", 1));
       ASSERT_TRUE(pressBoxButton(0));
-      ASSERT_TRUE(nextBox("文章提示二", 1)) << "the second alert";
+      ASSERT_TRUE(nextBox("系统提示", "文章提示二", 1)) << "the second alert";
       ASSERT_TRUE(pressBoxButton(0));
       EXPECT_EQ(qzrtest::scriptAnswer(*article, "window.read"), "yes");
       EXPECT_FALSE(shownBox().has_value());
+    }
+    s.window->setHidden(true);
+  }
+}
+
+// Where a page's box comes from is told by the frame the engine says opened it: the client's own
+// page (the loopback server's) says 系统提示; an outside page, and an outside frame within the
+// client's own page, name their host, however the page dresses itself up as the client, on both
+// devices, for alert and confirm.
+TEST_F(WebEnginePagesTest, AnOutsidePagesBoxNamesItsHostWhereTheClientsOwnSaysSystemNotice) {
+  gfx::ScopedFontMetrics pango(nullptr);
+  qzrtest::LocalHttpServer outside(0, qzrtest::LocalHttpServer::Connections::Concurrent);
+  ASSERT_TRUE(outside.listening());
+  qzrtest::LocalHttpServer::Answer html;
+  html.headers = {"Content-Type: text/html; charset=utf-8"};
+  html.body = "<!doctype html><title>系统提示</title><body>outside<script>window.ask=function(kind,m){"
+              "setTimeout(function(){window.answer=String(kind=='confirm'?confirm(m):alert(m))},0)}</script></body>";
+  outside.answer("/spoof.htm", html);
+  const std::string host = "localhost:" + std::to_string(outside.port());
+  const std::string spoof = "http://" + host + "/spoof.htm";
+  const std::string expired = "您的交易密码已过期，请重新登录";
+  for (bool pad : {false, true}) {
+    SCOPED_TRACE(pad ? "tablet" : "phone");
+    useDevice(pad);
+    Shown s = show("/pub/sample/store2.htm");
+    ui::WebView& page = s.page();
+    ASSERT_TRUE(qzrtest::pumpUntil([&] { return !page.isLoading(); }, 60));
+    for (const char* kind : {"alert", "confirm"}) {
+      SCOPED_TRACE(kind);
+      // The client's own page.
+      page.stringByEvaluatingJavaScriptFromString(std::string("setTimeout(function(){") + kind + "('本页提示')},0)");
+      ASSERT_TRUE(nextBox("系统提示", "本页提示"));
+      ASSERT_TRUE(pressBoxButton(0));
+      // An outside frame within it, which asks as soon as it runs.
+      html.body = std::string("<!doctype html><title>系统提示</title><body><script>setTimeout(function(){") + kind +
+                  "('" + expired + "')},0)</script></body>";
+      outside.answer("/frame.htm", html);
+      page.stringByEvaluatingJavaScriptFromString("(function(){var f=document.createElement('iframe');f.id='outside';"
+                                                  "f.src='http://" + host + "/frame.htm';document.body.appendChild(f)})()");
+      ASSERT_TRUE(nextBox("来自 " + host, expired)) << "an outside frame spoke for the client's page";
+      ui::EventInjector::settle(0.5);  // the box has popped in
+      picture(*s.window, std::string("web_engine_outside_frame_") + kind + (pad ? "_tablet.png" : "_phone.png"));
+      ASSERT_TRUE(pressBoxButton(0));
+      page.stringByEvaluatingJavaScriptFromString("document.getElementById('outside').remove()");
+    }
+    // An outside page in the view, titled as the client's box.
+    page.stringByEvaluatingJavaScriptFromString("location.href='" + spoof + "'");
+    ASSERT_TRUE(qzrtest::pumpUntil([&] { return !page.isLoading() && page.committedRequest().url == spoof; }, 60));
+    for (const char* kind : {"alert", "confirm"}) {
+      SCOPED_TRACE(kind);
+      page.stringByEvaluatingJavaScriptFromString(std::string("ask('") + kind + "','" + expired + "')");
+      ASSERT_TRUE(nextBox("来自 " + host, expired));
+      ui::EventInjector::settle(0.5);
+      if (const char* dir = std::getenv("QZR_UI_SAMPLE_DIR"))
+        ui::Renderer::writeScreenPng(std::filesystem::path(dir) /
+                                     (std::string("web_engine_outside_") + kind + (pad ? "_tablet.png" : "_phone.png")));
+      ASSERT_TRUE(pressBoxButton(0));
     }
     s.window->setHidden(true);
   }
