@@ -27,16 +27,6 @@ bool onDisplayClockThread() {
   return known == 1;
 }
 
-// The end of the next tick after `now` for a clock ticking every `periodNanos` whose last tick
-// was due at `last` (zero: none yet): one period on, or, when that is already past (the thread
-// ran late), one period from now, so a late clock does not tick in a burst.
-timespec nextDisplayTick(timespec last, timespec now, long periodNanos) {
-  const long long next = nanosOf(last) + periodNanos;
-  const long long current = nanosOf(now);
-  if (nanosOf(last) == 0 || next <= current) return timespecOf(current + periodNanos);
-  return timespecOf(next);
-}
-
 // nanosleep's answer for clock_nanosleep's: 0, or -1 with errno.
 int sleepResult(int error) {
   if (error == 0) return 0;
@@ -55,12 +45,12 @@ void useEngineDisplayClock() { ::setenv("WEBKIT_FORCE_VBLANK_TIMER", "1", 1); }
 extern "C" int nanosleep(const timespec* request, timespec* remaining) {
   using namespace webengine;
   if (!request || !onDisplayClockThread()) return sleepResult(::clock_nanosleep(CLOCK_REALTIME, 0, request, remaining));
-  thread_local timespec tick{};
+  thread_local long long tick = 0;
   timespec now;
   ::clock_gettime(CLOCK_MONOTONIC, &now);
-  tick = nextDisplayTick(tick, now, kNanosPerSecond / kDisplayTicksPerSecond);
-  const long long asked = nanosOf(now) + nanosOf(*request), due = nanosOf(tick);
-  const timespec end = timespecOf(asked > due ? asked : due);
+  tick = nextDisplayTick(tick, nanosOf(now), kNanosPerSecond / kDisplayTicksPerSecond);
+  const long long asked = nanosOf(now) + nanosOf(*request);
+  const timespec end = timespecOf(asked > tick ? asked : tick);
   int error;
   // An interrupted sleep goes on: the clock's thread wants its tick, not the signal.
   while ((error = ::clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &end, nullptr)) == EINTR) {

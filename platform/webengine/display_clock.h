@@ -14,9 +14,21 @@
 namespace webengine {
 
 // Ticks of the pages' display clock per second: the pictures of a page that moves (an
-// animation, a spinner) come this often while it is on screen; a little over ten, so that ten
-// a second reach the view though a tick comes late now and then.
-inline constexpr int kDisplayTicksPerSecond = 11;
+// animation, a spinner) come this often while it is on screen. Each tick costs WebKit the
+// same whatever the page draws, so the clock ticks no more often than the ten pictures a
+// second a moving page is shown at; its ticks keep to their grid (nextDisplayTick), so a
+// thread woken late now and then loses none of the ten.
+inline constexpr int kDisplayTicksPerSecond = 10;
+
+// When the display clock's next tick is due, in nanoseconds of the monotonic clock, after the
+// tick due at `last` (0: none yet), the time now being `now`: one `period` after the last, so
+// a tick the thread was woken late for does not move the ones after it; or, when that is
+// already past (the thread ran a whole period late, or the clock was stopped while no page
+// moved), one period from now, so a late clock makes up no ticks in a burst.
+constexpr long long nextDisplayTick(long long last, long long now, long long period) {
+  if (last <= 0 || last + period <= now) return now + period;
+  return last + period;
+}
 
 // The name WebKit gives its display clock's thread.
 inline constexpr const char* kDisplayClockThread = "VBlankMonitor";

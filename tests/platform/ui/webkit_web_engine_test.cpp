@@ -1203,9 +1203,11 @@ bool differIn(const gfx::Image& a, const gfx::Image& b, int left, int top, int r
   return false;
 }
 
-// WebKit draws a moving page at the engine's display clock, eleven times a second rather than
+// WebKit draws a moving page at the engine's display clock, ten times a second rather than
 // the display's sixty, and the view gets a picture of what changed (the box, not the page)
-// each time, at least ten and at most fifteen times a second: the box is seen turning.
+// each time, at least ten and at most fifteen times a second: the box is seen turning. Ten a
+// second over a stretch of it: ten for each of its seconds, less the one tick that may fall
+// just outside either end.
 TEST_F(WebKitEngineTest, AMovingPageReachesTheViewAsPicturesOfWhatChangedAtABoundedRate) {
   auto web = makeView();
   show(*web, kTurningBox);
@@ -1213,9 +1215,9 @@ TEST_F(WebKitEngineTest, AMovingPageReachesTheViewAsPicturesOfWhatChangedAtABoun
   ASSERT_TRUE(qzrtest::pumpUntil([&] { return engine->picturesReceived() >= 3 && engine->pageProcessId() != 0; }))
       << "the moving page's pictures do not come: " << engine->picturesReceived();
   const PictureFlow flow = pictureFlowOver(*web, 3);
-  EXPECT_GE(flow.perOwnSecond(flow.frames), 10) << flow.describe();
+  EXPECT_GE(flow.frames + 1, 10 * flow.ownSeconds) << flow.describe();
   EXPECT_LE(flow.perRealSecond(flow.frames), 15) << "the page is drawn at the display's rate: " << flow.describe();
-  EXPECT_GE(flow.perOwnSecond(flow.pictures), 10) << flow.describe();
+  EXPECT_GE(flow.pictures + 1, 10 * flow.ownSeconds) << flow.describe();
   EXPECT_LE(flow.perRealSecond(flow.pictures), 15) << flow.describe();
   // The page's whole picture is 640 x 960 pixels of four bytes; the box turning in it is a
   // square of about 120 pixels.
