@@ -135,21 +135,24 @@ TEST_F(LoadFreeStopwatchTest, TheTimeAThreadWaitsForACoreIsLeftOutAndTheTimeItRa
 }
 
 // A thread spinning on the same core as the watched one, in the watched thread's process or in
-// another: a wait for the core that a process named as the watched thread's own took counts,
-// one the machine's other work took does not.
-TEST_F(LoadFreeStopwatchTest, AWaitForACoreTheWatchedThreadsOwnProcessesTookCounts) {
+// another: a wait for the core that the own set took (a thread watched too, or one of a process
+// named as the watched thread's own) counts, one the machine's other work took does not.
+TEST_F(LoadFreeStopwatchTest, AWaitForACoreTheOwnSetTookCountsAndOneOtherWorkTookDoesNot) {
   enum class Rival { thread, process };
   struct Case {
     const char* name;
     Rival rival;
+    bool rivalWatched;      // the rival is watched too
     bool rivalsProcessOwn;  // the rival's process is named as the watched thread's own
     bool watchedProcessOwn;
     bool counted;
   } cases[] = {
-      {"another thread of its process, not named", Rival::thread, false, false, false},
-      {"another thread of its process, named", Rival::thread, true, true, true},
-      {"another process, only the watched one's named", Rival::process, false, true, false},
-      {"another process, named", Rival::process, true, false, true},
+      {"another thread of its process, neither watched nor named", Rival::thread, false, false, false, false},
+      {"another thread of its process, named", Rival::thread, false, true, true, true},
+      {"another thread of its process, watched too", Rival::thread, true, false, false, true},
+      {"another process, only the watched one's named", Rival::process, false, false, true, false},
+      {"another process, named", Rival::process, false, true, false, true},
+      {"another process, watched too", Rival::process, true, false, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -178,6 +181,8 @@ TEST_F(LoadFreeStopwatchTest, AWaitForACoreTheWatchedThreadsOwnProcessesTookCoun
       const auto times = sys::coreTimesOf(rivalProcess, c.rival == Rival::thread ? rivalThread.load() : 0);
       return times ? times->running : std::chrono::nanoseconds{};
     };
+    std::vector<sys::LoadFreeStopwatch::Thread> watched{{::getpid(), threadId()}};
+    if (c.rivalWatched) watched.push_back({rivalProcess, c.rival == Rival::thread ? rivalThread.load() : 0});
     std::vector<pid_t> own;
     if (c.watchedProcessOwn) own.push_back(::getpid());
     if (c.rivalsProcessOwn && rivalProcess != ::getpid()) own.push_back(rivalProcess);
@@ -185,8 +190,13 @@ TEST_F(LoadFreeStopwatchTest, AWaitForACoreTheWatchedThreadsOwnProcessesTookCoun
     const auto start = Steady::now();
     const auto cpuAtStart = threadCpuTime();
     const auto rivalAtStart = rivalRan();
-    watch.start({{::getpid(), threadId()}}, own, start);
+    watch.start(watched, own, start);
+    // Looked at now and then, as a deadline's watch looks.
+    auto nextLook = start + std::chrono::milliseconds(100);
     while (Steady::now() - start < std::chrono::seconds(1)) {
+      if (Steady::now() < nextLook) continue;
+      watch.elapsed();
+      nextLook += std::chrono::milliseconds(100);
     }
     const auto now = Steady::now();
     const auto counted = watch.elapsed(now);
@@ -214,6 +224,57 @@ TEST_F(LoadFreeStopwatchTest, AWaitForACoreTheWatchedThreadsOwnProcessesTookCoun
           << "counted " << seconds(counted) << " s; it ran " << seconds(ran) << " s and the machine's rival "
           << seconds(rival) << " s of " << real << " s";
   }
+}
+
+// A watched thread held off its core by other work (a thread neither watched nor of a process
+// named own) while another watched thread runs alone on a core of its own: that thread's
+// running is no wait of the first one's, so the stopwatch stands still as far as the first was
+// held off.
+TEST_F(LoadFreeStopwatchTest, OwnWorkOnAnotherCoreDoesNotTakeBackAWaitOtherWorkCaused) {
+  cpu_set_t allowed{};
+  ::sched_getaffinity(0, sizeof allowed, &allowed);
+  if (CPU_COUNT(&allowed) < 2) GTEST_SKIP() << "one core only";
+  OnOneCore pinned;
+  cpu_set_t another{};
+  for (int core = 0; core < CPU_SETSIZE; ++core)
+    if (CPU_ISSET(core, &allowed) && !CPU_ISSET(core, &pinned.core())) {
+      CPU_SET(core, &another);
+      break;
+    }
+  std::atomic<bool> stop{false};
+  std::atomic<pid_t> ownThread{0};
+  const auto spin = [&](const cpu_set_t& core, std::atomic<pid_t>* id) {
+    return std::thread([&, id] {
+      ::sched_setaffinity(0, sizeof(cpu_set_t), &core);
+      if (id) *id = threadId();
+      while (!stop) {
+      }
+    });
+  };
+  std::thread rival = spin(pinned.core(), nullptr);
+  std::thread own = spin(another, &ownThread);
+  while (!ownThread) std::this_thread::yield();
+  sys::LoadFreeStopwatch watch;
+  const auto start = Steady::now();
+  const auto cpuAtStart = threadCpuTime();
+  watch.start({{::getpid(), threadId()}, {::getpid(), ownThread}}, {}, start);
+  auto nextLook = start + std::chrono::milliseconds(100);
+  while (Steady::now() - start < std::chrono::seconds(1)) {
+    if (Steady::now() < nextLook) continue;
+    watch.elapsed();
+    nextLook += std::chrono::milliseconds(100);
+  }
+  const auto now = Steady::now();
+  const auto counted = watch.elapsed(now);
+  const auto ran = threadCpuTime() - cpuAtStart;
+  stop = true;
+  rival.join();
+  own.join();
+  const double real = std::chrono::duration<double>(now - start).count();
+  // (On a loaded machine the other thread is held off its core too, and the stopwatch may
+  // then count less than the first one ran.)
+  EXPECT_LT(seconds(counted) - seconds(ran), 0.5 * (real - seconds(ran)))
+      << "counted " << seconds(counted) << " s; the thread held off ran " << seconds(ran) << " s of " << real << " s";
 }
 
 // A thread of idle priority sharing its core with a spinning one gets the core for a few
