@@ -228,7 +228,8 @@ class EngineProcess : public std::enable_shared_from_this<EngineProcess> {
     fd_ = fds[0];
     std::ofstream(run_ / "engine.pid") << pid_ << "\n";
     ::chmod((run_ / "engine.pid").c_str(), 0600);
-    startTime_.start(startThreads());
+    const StartWork work = startWork();
+    startTime_.start(work.threads, work.processes, Clock::now());
     auto self = shared_from_this();
     std::thread([self] { self->read(); }).detach();
     std::thread([self] { self->watch(); }).detach();
@@ -458,10 +459,11 @@ class EngineProcess : public std::enable_shared_from_this<EngineProcess> {
         // WebKit's processes start as the engine waits for them: each new thread and process
         // is watched from the look that finds it.
         lock.unlock();
-        const auto threads = startThreads();
+        const StartWork work = startWork();
         lock.lock();
         if (dead_ || ready_) continue;
-        for (const auto& thread : threads) startTime_.add(thread);
+        for (const auto& thread : work.threads) startTime_.add(thread);
+        for (pid_t process : work.processes) startTime_.addOwn(process);
         const auto own = startTime_.elapsed(now), limit = realSeconds(startDeadlineSeconds.load());
         if (own >= limit) return killLocked("网页引擎启动超时");
         sooner(now + std::min(limit - own, realSeconds(kStartLookSeconds)));
@@ -491,15 +493,22 @@ class EngineProcess : public std::enable_shared_from_this<EngineProcess> {
   }
 
   // What the engine's start waits on: the engine's threads and the main threads of the
-  // processes of its group (WebKit's network and page processes). The start's deadline counts
-  // only the time none of them waits for a core: on a loaded machine the start is late, not
-  // stuck; one that sleeps or spins with the cores it is given is ended.
-  std::vector<sys::LoadFreeStopwatch::Thread> startThreads() const {
+  // processes of its group (the display, WebKit's network and page processes), all of whose
+  // threads are the start's own. The start's deadline leaves out only the time the machine's
+  // other work holds one of them off a core: on a loaded machine the start is late, not stuck;
+  // one that sleeps or spins with the cores it is given, in one process or in several taking
+  // turns on a core, is ended.
+  struct StartWork {
     std::vector<sys::LoadFreeStopwatch::Thread> threads;
-    for (pid_t tid : sys::threadsOf(pid_)) threads.push_back({pid_, tid});
-    for (pid_t member : sys::processesOfGroup(pid_))
-      if (member != pid_) threads.push_back({member, 0});
-    return threads;
+    std::vector<pid_t> processes;
+  };
+  StartWork startWork() const {
+    StartWork work;
+    for (pid_t tid : sys::threadsOf(pid_)) work.threads.push_back({pid_, tid});
+    work.processes = sys::processesOfGroup(pid_);
+    for (pid_t member : work.processes)
+      if (member != pid_) work.threads.push_back({member, 0});
+    return work;
   }
 
   void postDrain() {

@@ -15,9 +15,13 @@ namespace qzrtest {
 class BusyCore {
 public:
   BusyCore(pid_t process, int spinners);
+  // Only the spinning threads: processes are moved to the core with add().
+  explicit BusyCore(int spinners) : BusyCore(0, spinners) {}
   ~BusyCore();
   // Moves every thread of `process` to the core too.
   void add(pid_t process);
+  // The core's number.
+  int core() const;
   BusyCore(const BusyCore&) = delete;
   BusyCore& operator=(const BusyCore&) = delete;
 

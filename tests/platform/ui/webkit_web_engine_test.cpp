@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -23,6 +24,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -1240,41 +1242,99 @@ TEST_F(WebEngineLifeTest, AnEngineThatNeverGetsReadyIsEndedAtItsStartDeadline) {
   EXPECT_TRUE(qzrtest::pumpUntil([&] { return sys::processesOfGroup(engine).empty(); }, qzrtest::kPatience));
 }
 
-// A start that waits on a process of its group held off its core (WebKit's page process on a
-// loaded machine) is late, not stuck: the deadline counts only the time nothing it waits on
-// waits for a core. Once that process is gone and the start sleeps, the deadline ends it.
-TEST_F(WebEngineLifeTest, AStartWaitingOnAHelperHeldOffItsCoreIsLateAndNotEnded) {
-  const fs::path helperFile = folder_.path() / "helper.pid";
-  // The helper spins at idle priority: beside a spinner of the usual priority on its core it
-  // is always ready to run and gets the core only now and then.
-  standIn("chrt -i 0 sh -c 'while :; do :; done' & echo $! > '" + helperFile.string() + "'; wait; exec sleep 600");
-  WebKitWebEngine::setStartDeadline(1);
+// The pids a stand-in wrote to `file`, one a line, once there are `count` of them.
+std::vector<pid_t> pidsIn(const fs::path& file, std::size_t count) {
+  std::vector<pid_t> pids;
+  qzrtest::pumpUntil([&] {
+    pids.clear();
+    std::ifstream in(file);
+    for (pid_t pid = 0; in >> pid;) pids.push_back(pid);
+    return pids.size() >= count;
+  });
+  return pids;
+}
+
+// A start that spins in two processes of its group taking turns on one core (a display or a
+// WebKit process looping) uses the core it is given: each waits for the core while the other
+// runs, and that wait is the start's own, so its deadline ends it. The deadline is counted on
+// the start's own time, on a loaded machine too: there the two share the core with other work
+// and reach the deadline later, by their share of the core.
+TEST_F(WebEngineLifeTest, AStartThatSpinsInTwoOfItsProcessesTakingTurnsOnOneCoreIsEndedAtItsDeadline) {
+  constexpr double kDeadline = 2;
+  const fs::path spinnersFile = folder_.path() / "spinners.pid";
+  standIn("for i in 1 2; do sh -c 'while :; do :; done' & echo $! >> '" + spinnersFile.string() +
+          "'; done; wait; exec sleep 600");
+  WebKitWebEngine::setStartDeadline(kDeadline);
   ASSERT_TRUE(WebKitWebEngine::available()) << "started, not yet ready";
   const pid_t engine = WebKitWebEngine::processId();
   ASSERT_GT(engine, 0);
-  pid_t helper = 0;
-  ASSERT_TRUE(qzrtest::pumpUntil([&] {
-    std::ifstream in(helperFile);
-    return static_cast<bool>(in >> helper) && helper > 0;
-  }, qzrtest::kPatience));
-  {
-    qzrtest::BusyCore core(helper, 1);
-    // The helper's own time, looked at as the engine's watch looks at it.
-    sys::LoadFreeStopwatch helperTime;
-    helperTime.start({{helper, 0}});
-    for (int look = 0; look < 12; ++look) {
-      sys::MainLoop::shared().pumpUntil([] { return false; }, 0.25);
-      helperTime.elapsed();
-    }
-    const auto now = std::chrono::steady_clock::now();
-    const double heldOff = std::chrono::duration<double>(now - helperTime.startedAt() - helperTime.elapsed(now)).count();
-    ASSERT_GT(heldOff, 1.0) << "the helper was never held off its core for long";
-    EXPECT_EQ(WebKitWebEngine::processId(), engine) << "a start waiting on a helper held off its core for " << heldOff
-                                                    << " s was ended";
+  const auto spinners = pidsIn(spinnersFile, 2);
+  ASSERT_EQ(spinners.size(), 2u) << "the stand-in never named its two spinning processes";
+  cpu_set_t core{};
+  CPU_SET(::sched_getcpu(), &core);
+  for (pid_t spinner : spinners) ASSERT_EQ(::sched_setaffinity(spinner, sizeof core, &core), 0);
+  // How long the two waited for the core meanwhile, each while the other ran.
+  const auto waited = [&] {
+    double total = 0;
+    for (pid_t spinner : spinners)
+      if (auto times = sys::coreTimesOf(spinner)) total += std::chrono::duration<double>(times->waiting).count();
+    return total;
+  };
+  const auto start = std::chrono::steady_clock::now();
+  double turns = 0;
+  const bool ended = qzrtest::pumpUntil([&] {
+    if (WebKitWebEngine::processId() == 0) return true;
+    turns = waited();
+    return false;
+  });
+  ASSERT_GT(turns, 0.5) << "the two spinning processes never took turns on their core";
+  ASSERT_TRUE(ended) << "a start whose two processes took turns on one core (waiting " << turns << " s for it) still runs "
+                     << secondsSince(start) << " s on, with a deadline of " << kDeadline << " s";
+  EXPECT_TRUE(qzrtest::pumpUntil([&] { return sys::processesOfGroup(engine).empty(); }));
+}
+
+// A start that waits on a process of its group held off its core by other work (WebKit's page
+// process on a loaded machine) is late, not stuck: the deadline leaves out the time the
+// machine's other work holds it off. Once that process is gone and the start only sleeps, the
+// deadline ends it.
+TEST_F(WebEngineLifeTest, AStartWaitingOnAHelperHeldOffItsCoreIsLateAndNotEnded) {
+  constexpr double kDeadline = 2;
+  // Other work: a thread of the test's spinning on one core. The helper spins there at idle
+  // priority from its start: always ready to run, it gets the core only now and then.
+  auto rival = std::make_unique<qzrtest::BusyCore>(1);
+  const fs::path helperFile = folder_.path() / "helper.pid";
+  standIn("taskset -c " + std::to_string(rival->core()) + " chrt -i 0 sh -c 'while :; do :; done' & echo $! > '" +
+          helperFile.string() + "'; wait; exec sleep 600");
+  WebKitWebEngine::setStartDeadline(kDeadline);
+  ASSERT_TRUE(WebKitWebEngine::available()) << "started, not yet ready";
+  const pid_t engine = WebKitWebEngine::processId();
+  ASSERT_GT(engine, 0);
+  const auto started = std::chrono::steady_clock::now();
+  const auto helpers = pidsIn(helperFile, 1);
+  ASSERT_EQ(helpers.size(), 1u) << "the stand-in never named its helper";
+  const pid_t helper = helpers.front();
+  // The helper's own time, looked at as the engine's watch looks at it, until the start has run
+  // four times its deadline.
+  sys::LoadFreeStopwatch helperTime;
+  helperTime.start({{helper, 0}});
+  while (secondsSince(started) < 4 * kDeadline && WebKitWebEngine::processId() == engine) {
+    sys::MainLoop::shared().pumpUntil([] { return false; }, 0.25);
+    helperTime.elapsed();
   }
+  const auto now = std::chrono::steady_clock::now();
+  const double heldOff = std::chrono::duration<double>(now - helperTime.startedAt() - helperTime.elapsed(now)).count();
+  EXPECT_EQ(WebKitWebEngine::processId(), engine) << "a start waiting on a helper held off its core for " << heldOff
+                                                  << " s of " << secondsSince(started) << " s was ended";
+  ASSERT_GT(heldOff, kDeadline) << "the helper was not held off its core for longer than the deadline";
+  // The helper gets its core back at the usual priority, and is ended: the start only sleeps.
+  rival.reset();
+  const sched_param usual{};
+  ::sched_setscheduler(helper, SCHED_OTHER, &usual);
   ::kill(helper, SIGKILL);
-  const bool ended = qzrtest::pumpUntil([] { return WebKitWebEngine::processId() == 0; }, qzrtest::kPatience);
-  EXPECT_TRUE(ended) << "a start that only sleeps after its helper ended still runs " << qzrtest::kPatience << " s on";
+  const auto helperEnded = std::chrono::steady_clock::now();
+  const bool ended = qzrtest::pumpUntil([] { return WebKitWebEngine::processId() == 0; });
+  EXPECT_TRUE(ended) << "a start that only sleeps after its helper ended still runs " << secondsSince(helperEnded)
+                     << " s on, with a deadline of " << kDeadline << " s";
 }
 
 TEST_F(WebEngineLifeTest, ADeadEngineIsStartedAgainAtMostThreeTimesAMinute) {
