@@ -288,18 +288,13 @@ class EngineProcess : public std::enable_shared_from_this<EngineProcess> {
     return id;
   }
 
-  // Sends `m` with a number of its own, whose answer is due within the deadline.
-  long request(json m) {
-    const long id = nextCall_++;
-    m["id"] = id;
-    {
-      std::lock_guard lock(mutex_);
-      asked_[id] = Clock::now();
-    }
-    cv_.notify_all();
-    send(m);
-    return id;
-  }
+  // Whether a request's answer goes to the view as an event, or to waitAnswer.
+  enum class Answer { asEvent, awaited };
+
+  // Sends `m` with a number of its own, whose answer is due within the deadline. What the
+  // answer is awaited by is noted before the request goes out: an answer may come back before
+  // the sender gets to wait for it.
+  long request(json m, Answer answer = Answer::asEvent) { return sendRequest(std::move(m), false, answer); }
 
   // Whether a script's answer is already late: the page is busy (or the engine stuck), and
   // a further script would only wait in line behind it.
@@ -314,17 +309,13 @@ class EngineProcess : public std::enable_shared_from_this<EngineProcess> {
     return false;
   }
 
-  // A script's request, whose answer waitAnswer may wait for.
-  long requestScript(json m) {
-    const long id = request(std::move(m));
-    std::lock_guard lock(mutex_);
-    scripts_.insert(id);
-    return id;
-  }
+  // A script's request.
+  long requestScript(json m, Answer answer) { return sendRequest(std::move(m), true, answer); }
 
-  // Waits (real time, at most `seconds`) for the answer to request `id`. An answer that comes
-  // later goes to the view as an event. A page's dialog waits for the main loop: its panel
-  // (a message box the customer answers) is not opened inside a script call of the client.
+  // Waits (real time, at most `seconds`) for the answer to request `id`, sent as awaited. An
+  // answer that comes later goes to the view as an event. A page's dialog waits for the main
+  // loop: its panel (a message box the customer answers) is not opened inside a script call of
+  // the client.
   std::optional<sys::PipeMessage> waitAnswer(long id, double seconds) {
     sys::requireMainThread("WebKitWebEngine script or snapshot");
     const auto deadline = Clock::now() + realSeconds(seconds);
@@ -353,6 +344,20 @@ class EngineProcess : public std::enable_shared_from_this<EngineProcess> {
   }
 
  private:
+  long sendRequest(json m, bool script, Answer answer) {
+    const long id = nextCall_++;
+    m["id"] = id;
+    {
+      std::lock_guard lock(mutex_);
+      asked_[id] = Clock::now();
+      if (script) scripts_.insert(id);
+      if (answer == Answer::awaited) awaited_.insert(id);
+    }
+    cv_.notify_all();
+    send(m);
+    return id;
+  }
+
   bool failLocked(std::string reason) {
     dead_ = true;
     failure_ = std::move(reason);
@@ -838,7 +843,8 @@ std::string WebKitWebEngine::evaluateScript(const std::string& script) {
   // While an earlier script's answer is late, the page is busy: this one runs in its turn,
   // and its answer is not waited for.
   const bool late = process_->scriptLate();
-  const long id = process_->requestScript({{"t", "eval"}, {"v", id_}, {"script", script}});
+  const long id = process_->requestScript({{"t", "eval"}, {"v", id_}, {"script", script}},
+                                          late ? EngineProcess::Answer::asEvent : EngineProcess::Answer::awaited);
   if (late) return {};
   return scriptValue(process_->waitAnswer(id, kScriptWaitSeconds));
 }
@@ -846,7 +852,7 @@ std::string WebKitWebEngine::evaluateScript(const std::string& script) {
 std::string WebKitWebEngine::evaluateScriptWaiting(const std::string& script, double seconds) {
   if (!attached_ || !process_->alive()) return {};
   // Answers come in the order asked: this one waits its turn behind a script still running.
-  const long id = process_->requestScript({{"t", "eval"}, {"v", id_}, {"script", script}});
+  const long id = process_->requestScript({{"t", "eval"}, {"v", id_}, {"script", script}}, EngineProcess::Answer::awaited);
   return scriptValue(process_->waitAnswer(id, seconds));
 }
 
@@ -950,7 +956,7 @@ void WebKitWebEngine::processFrame(long id, const sys::PipeMessage& message) {
 gfx::ImagePtr WebKitWebEngine::snapshot(double seconds) {
   if (!attached_ || !process_->alive()) return nullptr;
   if (!pageShown_) setPageShown(true);
-  const long id = process_->request({{"t", "snapshot"}, {"v", id_}, {"kind", "look"}});
+  const long id = process_->request({{"t", "snapshot"}, {"v", id_}, {"kind", "look"}}, EngineProcess::Answer::awaited);
   auto answer = process_->waitAnswer(id, seconds);
   gfx::ImagePtr picture;
   return answer && drawFrame(*answer, picture) ? picture : nullptr;

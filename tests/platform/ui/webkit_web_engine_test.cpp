@@ -249,6 +249,21 @@ TEST_F(WebKitEngineTest, APageRunsItsScriptAndIsDrawnWithItsStyleAtTheDeviceScal
   EXPECT_TRUE(waitFor(*web, "String(window.innerWidth)", "200"));
 }
 
+// The answer to a quick script may be back before its caller begins to wait for it: it is that
+// caller's answer all the same, call after call. A script that runs a while is answered while
+// its caller waits.
+TEST_F(WebKitEngineTest, AScriptsAnswerBackBeforeItsCallerWaitsIsTheCallersAllTheSame) {
+  auto web = makeView();
+  show(*web, "<html><body><p>x</p></body></html>");
+  for (int call = 1; call <= 40; ++call) {
+    SCOPED_TRACE("call " + std::to_string(call));
+    ASSERT_EQ(web->engine()->evaluateScriptWaiting(std::to_string(call) + "*2", qzrtest::kPatience), std::to_string(call * 2));
+  }
+  EXPECT_EQ(web->engine()->evaluateScriptWaiting("(function(){var t=Date.now();while(Date.now()-t<300){}return 'late';})()",
+                                                 qzrtest::kPatience),
+            "late");
+}
+
 TEST_F(WebKitEngineTest, APageThatChangesByItselfAsksToBeDrawnAgainAndIsDrawnAsItIsNow) {
   auto web = makeView();
   show(*web, "<html><body style='margin:0;background:#ffffff'><script>"
