@@ -19,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 #include <utility>
@@ -35,6 +36,7 @@
 #include "platform/sys/spawn.h"
 #include "platform/sys/thread_rule.h"
 #include "platform/ui/application.h"
+#include "platform/ui/web_pages_own_time.h"
 
 namespace ui {
 
@@ -317,8 +319,17 @@ class EngineProcess : public std::enable_shared_from_this<EngineProcess> {
   // loop: its panel (a message box the customer answers) is not opened inside a script call of
   // the client.
   std::optional<sys::PipeMessage> waitAnswer(long id, double seconds) {
-    sys::requireMainThread("WebKitWebEngine script or snapshot");
     const auto deadline = Clock::now() + realSeconds(seconds);
+    return waitAnswer(id, [deadline]() -> std::optional<Clock::duration> {
+      const auto now = Clock::now();
+      if (now >= deadline) return std::nullopt;
+      return deadline - now;
+    });
+  }
+  // The same, for as long as `more` says: how long to wait before asking it again (nothing:
+  // no longer).
+  std::optional<sys::PipeMessage> waitAnswer(long id, const std::function<std::optional<Clock::duration>()>& more) {
+    sys::requireMainThread("WebKitWebEngine script or snapshot");
     std::unique_lock lock(mutex_);
     awaited_.insert(id);
     for (;;) {
@@ -329,9 +340,19 @@ class EngineProcess : public std::enable_shared_from_this<EngineProcess> {
         return answer;
       }
       if (dead_) break;
-      if (cv_.wait_until(lock, deadline) == std::cv_status::timeout && !answers_.count(id)) break;
+      lock.unlock();
+      const auto wait = more();
+      lock.lock();
+      if (!wait) break;
+      cv_.wait_for(lock, *wait);
     }
     awaited_.erase(id);
+    // An answer that came while `more` was asked is still this wait's.
+    if (auto it = answers_.find(id); it != answers_.end()) {
+      auto answer = std::move(it->second);
+      answers_.erase(it);
+      return answer;
+    }
     return std::nullopt;
   }
 
@@ -852,8 +873,15 @@ std::string WebKitWebEngine::evaluateScript(const std::string& script) {
 std::string WebKitWebEngine::evaluateScriptWaiting(const std::string& script, double seconds) {
   if (!attached_ || !process_->alive()) return {};
   // Answers come in the order asked: this one waits its turn behind a script still running.
+  // The wait counts the own time of what brings the pages, as a wait for a page does: on a
+  // loaded machine the answer is late, not lost.
   const long id = process_->requestScript({{"t", "eval"}, {"v", id_}, {"script", script}}, EngineProcess::Answer::awaited);
-  return scriptValue(process_->waitAnswer(id, seconds));
+  WebPagesOwnTime own(seconds);
+  return scriptValue(process_->waitAnswer(id, [&own]() -> std::optional<Clock::duration> {
+    const auto wait = own.nextWait();
+    if (!wait) return std::nullopt;
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(*wait));
+  }));
 }
 
 void WebKitWebEngine::setViewSize(gfx::Size points) {

@@ -1426,6 +1426,65 @@ TEST_F(WebEngineLifeTest, ABusyPageIsSlowNotHung) {
   EXPECT_TRUE(waitFor(*web, "6*7", "42"));
 }
 
+// A tool's script that waits for its answer (the layout audit listing a page's texts) counts
+// its limit on the own time of the client and the engine's processes, as a walk's wait for the
+// pages does: a page whose web process other work holds off its core answers late, within the
+// limit of its own time, and the answer is taken. A script that runs longer than the limit on
+// the core it is given is given up at the limit.
+TEST_F(WebEngineLifeTest, AWaitingScriptCountsThePagesOwnTimeSoAPageHeldOffItsCoreIsLateNotLost) {
+  constexpr double kLimit = 1;
+  auto web = makeView();
+  show(*web, "<html><body><p>slow</p></body></html>");
+  const pid_t page = pageProcessOf(*web);
+  ASSERT_GT(page, 0) << "the page's web process never named itself";
+  // A count whose time on a core is about 0.3 s: measured on the page's main thread.
+  const auto counting = [](long n) {
+    return "(function(){var x=0;for(var i=0;i<" + std::to_string(n) + ";i++){x+=i%7;}return String(x>=0);})()";
+  };
+  const auto ranFor = [&](long n) {
+    const auto before = sys::coreTimesOf(page);
+    const std::string answer = web->engine()->evaluateScriptWaiting(counting(n), qzrtest::kPatience);
+    const auto after = sys::coreTimesOf(page);
+    EXPECT_EQ(answer, "true");
+    return before && after ? std::chrono::duration<double>(after->running - before->running).count() : 0.0;
+  };
+  long count = 20'000'000;
+  for (double ran = ranFor(count); ran < 0.25 || ran > 0.5; ran = ranFor(count))
+    count = static_cast<long>(count * 0.3 / std::max(ran, 0.01));
+  {
+    // Its web process on one core beside eight spinning processes, other work (the test's own
+    // threads would be the client's): it gets about a ninth of the core, and the count's answer
+    // comes after seconds.
+    qzrtest::BusyCore core(page, 0);
+    std::vector<pid_t> others;
+    for (int i = 0; i < 8; ++i) {
+      const pid_t other = ::fork();
+      if (other == 0) {
+        cpu_set_t one{};
+        CPU_SET(core.core(), &one);
+        ::sched_setaffinity(0, sizeof one, &one);
+        for (volatile unsigned long spins = 0;; spins = spins + 1) {
+        }
+      }
+      if (other > 0) others.push_back(other);
+    }
+    const auto asked = std::chrono::steady_clock::now();
+    const std::string answer = web->engine()->evaluateScriptWaiting(counting(count), kLimit);
+    const double took = secondsSince(asked);
+    for (pid_t other : others) {
+      ::kill(other, SIGKILL);
+      ::waitpid(other, nullptr, 0);
+    }
+    EXPECT_EQ(answer, "true") << "the answer of a count of about 0.3 s on a core, its web process held off its core, was "
+                                 "not taken within "
+                              << kLimit << " s of its own time (" << took << " s in all)";
+  }
+  // The same count twenty times over runs for seconds on the core it is given: given up at
+  // the limit.
+  EXPECT_EQ(web->engine()->evaluateScriptWaiting(counting(count * 20), kLimit), "")
+      << "a script running about 6 s on a core is waited for past a limit of " << kLimit << " s";
+}
+
 // A view that is in no window loads nothing until it is put in one and drawn.
 TEST_F(WebEngineLifeTest, AViewInNoWindowLoadsWhenItIsShown) {
   auto web = std::make_shared<WebView>(gfx::Rect{0, 0, 320, 480});
