@@ -100,6 +100,23 @@ class HeldOffThread {
   std::thread rival_, starved_;
 };
 
+// Spins the calling thread for a second from `start`, looking at `watch` every tenth of a
+// second as a deadline's watch looks; answers when it stopped and what the watch counted then.
+struct SpunSecond {
+  Steady::time_point end;
+  std::chrono::nanoseconds counted;
+};
+SpunSecond spinASecondLooking(const sys::LoadFreeStopwatch& watch, Steady::time_point start) {
+  auto nextLook = start + std::chrono::milliseconds(100);
+  while (Steady::now() - start < std::chrono::seconds(1)) {
+    if (Steady::now() < nextLook) continue;
+    watch.elapsed();
+    nextLook += std::chrono::milliseconds(100);
+  }
+  const auto end = Steady::now();
+  return {end, watch.elapsed(end)};
+}
+
 class LoadFreeStopwatchTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -191,15 +208,7 @@ TEST_F(LoadFreeStopwatchTest, AWaitForACoreTheOwnSetTookCountsAndOneOtherWorkToo
     const auto cpuAtStart = threadCpuTime();
     const auto rivalAtStart = rivalRan();
     watch.start(watched, own, start);
-    // Looked at now and then, as a deadline's watch looks.
-    auto nextLook = start + std::chrono::milliseconds(100);
-    while (Steady::now() - start < std::chrono::seconds(1)) {
-      if (Steady::now() < nextLook) continue;
-      watch.elapsed();
-      nextLook += std::chrono::milliseconds(100);
-    }
-    const auto now = Steady::now();
-    const auto counted = watch.elapsed(now);
+    const auto [now, counted] = spinASecondLooking(watch, start);
     const auto ran = threadCpuTime() - cpuAtStart;
     const auto rival = rivalRan() - rivalAtStart;
     if (c.rival == Rival::thread) {
@@ -258,14 +267,7 @@ TEST_F(LoadFreeStopwatchTest, OwnWorkOnAnotherCoreDoesNotTakeBackAWaitOtherWorkC
   const auto start = Steady::now();
   const auto cpuAtStart = threadCpuTime();
   watch.start({{::getpid(), threadId()}, {::getpid(), ownThread}}, {}, start);
-  auto nextLook = start + std::chrono::milliseconds(100);
-  while (Steady::now() - start < std::chrono::seconds(1)) {
-    if (Steady::now() < nextLook) continue;
-    watch.elapsed();
-    nextLook += std::chrono::milliseconds(100);
-  }
-  const auto now = Steady::now();
-  const auto counted = watch.elapsed(now);
+  const auto [now, counted] = spinASecondLooking(watch, start);
   const auto ran = threadCpuTime() - cpuAtStart;
   stop = true;
   rival.join();
