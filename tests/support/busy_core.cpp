@@ -1,5 +1,9 @@
 #include "support/busy_core.h"
 
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <filesystem>
 #include <string>
 
@@ -9,12 +13,16 @@ BusyCore::BusyCore(pid_t process, int spinners) {
   CPU_ZERO(&core_);
   CPU_SET(::sched_getcpu(), &core_);
   if (process > 0) add(process);
-  for (int i = 0; i < spinners; ++i)
-    threads_.emplace_back([this] {
+  for (int i = 0; i < spinners; ++i) {
+    const pid_t spinner = ::fork();
+    if (spinner == 0) {
+      // Only what is safe after a fork in a process with threads: a system call and a loop.
       ::sched_setaffinity(0, sizeof core_, &core_);
-      while (!stop_) {
+      for (volatile unsigned long spins = 0;; spins = spins + 1) {
       }
-    });
+    }
+    if (spinner > 0) spinners_.push_back(spinner);
+  }
 }
 
 void BusyCore::add(pid_t process) {
@@ -30,8 +38,8 @@ int BusyCore::core() const {
 }
 
 BusyCore::~BusyCore() {
-  stop_ = true;
-  for (auto& t : threads_) t.join();
+  for (pid_t spinner : spinners_) ::kill(spinner, SIGKILL);
+  for (pid_t spinner : spinners_) ::waitpid(spinner, nullptr, 0);
 }
 
 }  // namespace qzrtest

@@ -1314,8 +1314,8 @@ TEST_F(WebEngineLifeTest, AStartThatSpinsInTwoOfItsProcessesTakingTurnsOnOneCore
 // deadline ends it.
 TEST_F(WebEngineLifeTest, AStartWaitingOnAHelperHeldOffItsCoreIsLateAndNotEnded) {
   constexpr double kDeadline = 2;
-  // Other work: a thread of the test's spinning on one core. The helper spins there at idle
-  // priority from its start: always ready to run, it gets the core only now and then.
+  // Other work: a process spinning on one core. The helper spins there at idle priority from
+  // its start: always ready to run, it gets the core only now and then.
   auto rival = std::make_unique<qzrtest::BusyCore>(1);
   const fs::path helperFile = folder_.path() / "helper.pid";
   standIn("taskset -c " + std::to_string(rival->core()) + " chrt -i 0 sh -c 'while :; do :; done' & echo $! > '" +
@@ -1449,35 +1449,25 @@ TEST_F(WebEngineLifeTest, AWaitingScriptCountsThePagesOwnTimeSoAPageHeldOffItsCo
     return before && after ? std::chrono::duration<double>(after->running - before->running).count() : 0.0;
   };
   long count = 20'000'000;
-  for (double ran = ranFor(count); ran < 0.25 || ran > 0.5; ran = ranFor(count))
+  for (int tries = 0; tries < 5; ++tries) {
+    const double ran = ranFor(count);
+    if (ran >= 0.25 && ran <= 0.5) break;
     count = static_cast<long>(count * 0.3 / std::max(ran, 0.01));
+  }
   {
-    // Its web process on one core beside eight spinning processes, other work (the test's own
-    // threads would be the client's): it gets about a ninth of the core, and the count's answer
-    // comes after seconds.
-    qzrtest::BusyCore core(page, 0);
-    std::vector<pid_t> others;
-    for (int i = 0; i < 8; ++i) {
-      const pid_t other = ::fork();
-      if (other == 0) {
-        cpu_set_t one{};
-        CPU_SET(core.core(), &one);
-        ::sched_setaffinity(0, sizeof one, &one);
-        for (volatile unsigned long spins = 0;; spins = spins + 1) {
-        }
-      }
-      if (other > 0) others.push_back(other);
-    }
+    // Its web process on one core beside eight spinning processes: it gets about a ninth of
+    // the core, and the count's answer comes after seconds.
+    qzrtest::BusyCore core(page, 8);
     const auto asked = std::chrono::steady_clock::now();
+    const auto before = sys::coreTimesOf(page);
     const std::string answer = web->engine()->evaluateScriptWaiting(counting(count), kLimit);
-    const double took = secondsSince(asked);
-    for (pid_t other : others) {
-      ::kill(other, SIGKILL);
-      ::waitpid(other, nullptr, 0);
-    }
+    const auto after = sys::coreTimesOf(page);
+    const auto seconds = [](std::chrono::nanoseconds d) { return std::chrono::duration<double>(d).count(); };
     EXPECT_EQ(answer, "true") << "the answer of a count of about 0.3 s on a core, its web process held off its core, was "
                                  "not taken within "
-                              << kLimit << " s of its own time (" << took << " s in all)";
+                              << kLimit << " s of its own time (" << secondsSince(asked) << " s in all; its main thread ran "
+                              << (before && after ? seconds(after->running - before->running) : -1) << " s and waited "
+                              << (before && after ? seconds(after->waiting - before->waiting) : -1) << " s for its core)";
   }
   // The same count twenty times over runs for seconds on the core it is given: given up at
   // the limit.
