@@ -1,6 +1,7 @@
 #include "support/busy_core.h"
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -13,10 +14,15 @@ BusyCore::BusyCore(pid_t process, int spinners) {
   CPU_ZERO(&core_);
   CPU_SET(::sched_getcpu(), &core_);
   if (process > 0) add(process);
+  const pid_t maker = ::getpid();
   for (int i = 0; i < spinners; ++i) {
     const pid_t spinner = ::fork();
     if (spinner == 0) {
-      // Only what is safe after a fork in a process with threads: a system call and a loop.
+      // Only what is safe after a fork in a process with threads: system calls and a loop. A
+      // spinner ends with the thread that made it, however that ends (a test program that
+      // crashes or is killed at its time limit leaves no core busy behind it).
+      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+      if (::getppid() != maker) ::_exit(0);
       ::sched_setaffinity(0, sizeof core_, &core_);
       for (volatile unsigned long spins = 0;; spins = spins + 1) {
       }

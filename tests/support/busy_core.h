@@ -1,8 +1,9 @@
 // qzrtest::BusyCore: a process made to share one core with other work that spins on it, as on a
 // busy machine: the core is the one the calling thread runs on, every thread of the process is
 // moved to it (threads it makes later stay there), and processes of their own spin there until
-// the object goes (other work, as the machine's: no thread of the test's or of the process
-// watched). Other processes may be moved to the same core.
+// the object goes or the thread that made it ends (a test program that crashes or is killed
+// leaves no spinner behind): other work, as the machine's, no thread of the test's or of the
+// process watched. Other processes may be moved to the same core.
 #pragma once
 #include <sched.h>
 #include <sys/types.h>

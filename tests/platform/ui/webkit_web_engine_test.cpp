@@ -1512,7 +1512,7 @@ protected:
   }
 };
 
-// On a core it shares with eight spinning threads a page gets a ninth of the time. One whose
+// On a core it shares with eight spinning processes a page gets a ninth of the time. One whose
 // script runs for over twice the limit there (as one slowed by the machine's load does) had
 // the core for a fraction of it and waited the rest: it answers at the end, within three limits
 // of the question, and is not ended. One that loops for ever there would take nine limits to
