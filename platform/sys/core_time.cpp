@@ -199,7 +199,11 @@ void LoadFreeStopwatch::track(pid_t pid, pid_t tid, bool watched, Clock::time_po
 std::chrono::nanoseconds LoadFreeStopwatch::elapsed(Clock::time_point now) const {
   using std::chrono::nanoseconds;
   if (!running_) return {};
-  if (now - lastLook_ < kLooksApart) return counted_;
+  if (now - lastLook_ < kLooksApart) {
+    // Too soon to tell whether other work held anything off since the last look: the time
+    // since then counts, and the next look that tells sets it right.
+    return counted_ + std::max(nanoseconds{}, std::chrono::duration_cast<nanoseconds>(now - lastLook_));
+  }
   // The own processes' threads that came since the last look: the own set's from now on.
   for (pid_t pid : own_)
     for (pid_t tid : threadsOf(pid))

@@ -74,7 +74,8 @@ std::vector<pid_t> processesOfGroup(pid_t group);
 // its wait until the kernel's figure holds it. A thread that ends keeps what was left out for
 // it, and from then on waits for nothing; one the kernel never knew waits for nothing, so with
 // no other the stopwatch runs as a plain one. Looks closer together than the scheduler's tick
-// tell nothing: such a look answers what the last one counted.
+// tell nothing of a wait: such a look counts the time since the last one in full, and the next
+// look that tells sets it right.
 class LoadFreeStopwatch {
  public:
   using Clock = std::chrono::steady_clock;
@@ -125,7 +126,7 @@ class LoadFreeStopwatch {
   mutable std::vector<Tracked> tracked_;
   mutable Clock::time_point lastLook_{};
   mutable std::chrono::nanoseconds heldOff_{};
-  mutable std::chrono::nanoseconds counted_{};
+  mutable std::chrono::nanoseconds counted_{};  // at the last look that told
 };
 
 }  // namespace sys

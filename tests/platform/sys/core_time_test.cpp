@@ -414,6 +414,22 @@ TEST_F(LoadFreeStopwatchTest, AThreadThatEndsKeepsTheWaitItHad) {
       << "after the thread's end the stopwatch runs with the real time";
 }
 
+// Looks closer together than the scheduler's tick tell nothing of a wait, yet the time between
+// them passes: such a look counts it (a thread's end seen just after a look is seen at its own
+// time, not at the look before), as a look far enough apart does.
+TEST_F(LoadFreeStopwatchTest, ALookTooSoonAfterTheLastCountsTheTimeBetween) {
+  sys::LoadFreeStopwatch watch;
+  const auto start = Steady::now();
+  watch.start({}, start);
+  using std::chrono::milliseconds;
+  struct Look {
+    milliseconds at;
+    const char* what;
+  } looks[] = {{milliseconds(1000), "a look"}, {milliseconds(1010), "10 ms after it"}, {milliseconds(1019), "19 ms after it"},
+               {milliseconds(1040), "40 ms after it"}};
+  for (const Look& look : looks) EXPECT_EQ(watch.elapsed(start + look.at), look.at) << look.what;
+}
+
 // A process that was gone before the start: the stopwatch runs as a plain one.
 TEST_F(LoadFreeStopwatchTest, AThreadTheKernelDoesNotKnowWaitsForNothing) {
   sys::LoadFreeStopwatch watch;
