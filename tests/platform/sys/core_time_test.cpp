@@ -225,8 +225,13 @@ TEST_F(LoadFreeStopwatchTest, AWaitForACoreTheOwnSetTookCountsAndOneOtherWorkToo
     // far as the rival took the core when the rival is its own, and most of it is left out
     // when it is not.
     EXPECT_GE(seconds(counted) + 0.01, seconds(ran)) << "counted " << seconds(counted) << " s of " << real << " s";
+    // The kernel tells a wait when the thread next runs, so each look's hold-off is off by a
+    // turn on the core; with both threads watched the longer of their two hold-offs is left out,
+    // which errs towards standing still. On a loaded machine that is up to a tenth of the time
+    // other work held the pair off (a deadline late by as much, never early).
+    const double heldOffByOthers = std::max(0.0, real - seconds(ran + rival));
     if (c.counted)
-      EXPECT_GE(seconds(counted) + 0.04, std::min(real, seconds(ran + rival)))
+      EXPECT_GE(seconds(counted) + 0.04 + 0.1 * heldOffByOthers, std::min(real, seconds(ran + rival)))
           << "it ran " << seconds(ran) << " s and its own rival " << seconds(rival) << " s of " << real << " s";
     else
       EXPECT_LT(seconds(counted) - seconds(ran), 0.5 * (real - seconds(ran)))
