@@ -1,7 +1,5 @@
 #include "device_actions.h"
 
-#include <unistd.h>
-
 #include <array>
 #include <charconv>
 #include <chrono>
@@ -31,17 +29,14 @@
 #include "platform/ui/renderer.h"
 #include "platform/ui/screen_host.h"
 #include "platform/ui/view_controller.h"
+#include "platform/ui/web_pages_own_time.h"
 #include "platform/ui/web_view.h"
-#include "platform/ui/webkit_web_engine.h"
 #include "platform/ui/window.h"
 
 namespace {
 
 // How long a walk's wait lasts without a time-out of its own, seconds.
 constexpr double kActionDefaultWait = 10;
-// A wait for the web pages counts the own time of the processes that bring them, which a busy
-// machine stretches: at most this many times its time-out of real time.
-constexpr double kActionWebWaitStretch = 10;
 // A slow drag and a quick swipe, as a finger makes them.
 constexpr double kActionDragSeconds = 0.8;
 constexpr int kActionDragSteps = 16;
@@ -125,25 +120,6 @@ bool actionWebPagesLoaded() {
     shown = shown || web.hasCommittedPage() || web.loadFailed();
   });
   return shown && !loading;
-}
-
-// The threads and processes that bring the shown pages, whose own time a wait for them
-// counts: the client's threads (its loopback web server among them) and every process of the
-// web engine's process group (the engine, WebKit's network process and the pages' web
-// processes, from their start). A page comes only as fast as the slowest of them gets a core.
-// The folders are read again at most every quarter second.
-void actionWatchWebProcesses(sys::LoadFreeStopwatch& own) {
-  static std::chrono::steady_clock::time_point lastRead;
-  const auto now = std::chrono::steady_clock::now();
-  if (now - lastRead < std::chrono::milliseconds(250)) return;
-  lastRead = now;
-  const pid_t self = ::getpid();
-  for (pid_t tid : sys::threadsOf(self)) own.add({self, tid});
-  const pid_t engine = ui::WebKitWebEngine::processId();
-  if (!engine) return;
-  own.add({engine, 0});
-  for (pid_t member : sys::processesOfGroup(engine))
-    if (member != engine) own.add({member, 0});
 }
 
 // The class of the page on top: what the current navigation controller shows, or what is
@@ -249,21 +225,12 @@ std::string runWait(QzrActionContext& context, const QzrActionCall& call) {
   bool met = false;
   if (what == "web" && !sys::Clock::isVirtual()) {
     // The time-out counts the own time of the client and of the processes that bring the
-    // pages (a stopwatch that stands still while they wait for a core): a loaded machine
-    // makes the pages come late, not the walk fail.
+    // pages: a loaded machine makes the pages come late, not the walk fail.
     auto& loop = sys::MainLoop::shared();
-    sys::LoadFreeStopwatch own;
-    own.start({{::getpid(), 0}});
-    const auto started = std::chrono::steady_clock::now();
-    const auto watching = [&] {
-      actionWatchWebProcesses(own);
-      return seen();
-    };
-    for (double left = timeout;;) {
-      met = loop.runUntil(watching, left);
-      left = timeout - std::chrono::duration<double>(own.elapsed()).count();
-      const double real = std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-      if (met || left <= 0 || loop.waitsInterrupted() || real >= timeout * kActionWebWaitStretch) break;
+    ui::WebPagesOwnTime own(timeout);
+    while (auto wait = own.nextWait()) {
+      met = loop.runUntil(seen, *wait);
+      if (met || loop.waitsInterrupted()) break;
     }
   } else {
     met = actionWaitUntil(seen, timeout);

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <utility>
 #include <vector>
 
 namespace sys {
@@ -27,16 +28,27 @@ bool readProcText(const char* path, char* text, std::size_t size) {
   return true;
 }
 
-// Whether the thread is ready to run, on a core or waiting for one (state "R").
-bool readyToRun(pid_t pid, pid_t tid) {
+// What a look finds of a thread: its state and the core it runs or waits on.
+struct ThreadState {
+  bool ready = false;  // ready to run, on a core or waiting for one (state "R")
+  int core = -1;
+};
+
+std::optional<ThreadState> threadStateOf(pid_t pid, pid_t tid) {
   char path[64];
-  if (tid == 0) std::snprintf(path, sizeof path, "/proc/%d/stat", static_cast<int>(pid));
-  else std::snprintf(path, sizeof path, "/proc/%d/task/%d/stat", static_cast<int>(pid), static_cast<int>(tid));
-  char text[512];
-  if (!readProcText(path, text, sizeof text)) return false;
-  // "pid (name) state ...": the name may hold blanks and parentheses.
-  const char* name = std::strrchr(text, ')');
-  return name && name[1] == ' ' && name[2] == 'R';
+  std::snprintf(path, sizeof path, "/proc/%d/task/%d/stat", static_cast<int>(pid), static_cast<int>(tid));
+  char text[1024];
+  if (!readProcText(path, text, sizeof text)) return std::nullopt;
+  // "pid (name) state ppid ...": the name may hold blanks and parentheses; the core is the
+  // 39th field, 36 blanks after the one before the state.
+  const char* field = std::strrchr(text, ')');
+  if (!field || field[1] != ' ') return std::nullopt;
+  ThreadState state;
+  state.ready = field[2] == 'R';
+  ++field;
+  for (int n = 0; n < 36 && field; ++n) field = std::strchr(field + 1, ' ');
+  if (field) state.core = std::atoi(field + 1);
+  return state;
 }
 
 // A running thread's time on a core reaches its figure at the scheduler's tick (4 ms at
@@ -140,74 +152,124 @@ void LoadFreeStopwatch::start(std::vector<Thread> threads, Clock::time_point now
 
 void LoadFreeStopwatch::start(std::vector<Thread> threads, std::vector<pid_t> own, Clock::time_point now) {
   running_ = true;
-  started_ = now;
-  watched_.clear();
+  started_ = lastLook_ = now;
+  heldOff_ = counted_ = {};
+  tracked_.clear();
   own_.clear();
-  for (const Thread& t : threads)
-    if (auto w = watch(t, now)) watched_.push_back(*w);
-  for (pid_t pid : own)
-    if (auto ran = processRunningTime(pid)) own_.emplace_back(pid, *ran);
+  for (const Thread& t : threads) track(t.pid, t.tid ? t.tid : t.pid, true, now);
+  for (pid_t pid : own) addOwn(pid);
 }
 
 void LoadFreeStopwatch::add(Thread thread) {
-  for (const Watched& w : watched_)
-    if (w.thread.pid == thread.pid && w.thread.tid == thread.tid) return;
-  if (auto w = watch(thread, Clock::now())) watched_.push_back(*w);
+  const pid_t tid = thread.tid ? thread.tid : thread.pid;
+  if (Tracked* known = find(thread.pid, tid)) known->watched = true;
+  else track(thread.pid, tid, true, Clock::now());
 }
 
-std::optional<LoadFreeStopwatch::Watched> LoadFreeStopwatch::watch(Thread thread, Clock::time_point now) {
-  const auto times = coreTimesOf(thread.pid, thread.tid);
-  if (!times) return std::nullopt;
-  Watched w;
-  w.thread = thread;
-  w.atStart = w.lastTimes = *times;
-  w.lastReady = readyToRun(thread.pid, thread.tid);
-  w.lastLook = now;
-  return w;
+void LoadFreeStopwatch::addOwn(pid_t process) {
+  if (std::find(own_.begin(), own_.end(), process) != own_.end()) return;
+  own_.push_back(process);
+  const auto now = Clock::now();
+  for (pid_t tid : threadsOf(process))
+    if (!find(process, tid)) track(process, tid, false, now);
+}
+
+LoadFreeStopwatch::Tracked* LoadFreeStopwatch::find(pid_t pid, pid_t tid) const {
+  for (Tracked& t : tracked_)
+    if (t.pid == pid && t.tid == tid) return &t;
+  return nullptr;
+}
+
+void LoadFreeStopwatch::track(pid_t pid, pid_t tid, bool watched, Clock::time_point now) const {
+  // The times are read before the state: a thread seen ready had not run since they were.
+  const auto times = coreTimesOf(pid, tid);
+  const auto state = times ? threadStateOf(pid, tid) : std::nullopt;
+  if (!times || !state) return;
+  Tracked t;
+  t.pid = pid;
+  t.tid = tid;
+  t.watched = watched;
+  t.atStart = t.lastTimes = *times;
+  t.lastReady = state->ready;
+  t.lastCore = state->core;
+  t.lastLook = now;
+  tracked_.push_back(t);
 }
 
 std::chrono::nanoseconds LoadFreeStopwatch::elapsed(Clock::time_point now) const {
-  if (!running_) return {};
   using std::chrono::nanoseconds;
-  nanoseconds waited{}, watchedRan{};
-  for (Watched& w : watched_) {
-    const auto times = coreTimesOf(w.thread.pid, w.thread.tid);
-    if (!times) {
-      // Ended: what it waited and ran while it was there stays counted.
-      waited += w.waited;
-      if (std::any_of(own_.begin(), own_.end(), [&](const auto& o) { return o.first == w.thread.pid; })) watchedRan += w.ran;
+  if (!running_) return {};
+  if (now - lastLook_ < kLooksApart) {
+    // Too soon to tell whether other work held anything off since the last look: the time
+    // since then counts, and the next look that tells sets it right.
+    return counted_ + std::max(nanoseconds{}, std::chrono::duration_cast<nanoseconds>(now - lastLook_));
+  }
+  // The own processes' threads that came since the last look: the own set's from now on.
+  for (pid_t pid : own_)
+    for (pid_t tid : threadsOf(pid))
+      if (!find(pid, tid)) track(pid, tid, false, now);
+  struct Step {
+    const Tracked* thread;
+    nanoseconds ran, waited;
+    int cores[2];
+    int coreCount;
+  };
+  std::vector<Step> steps;
+  std::vector<std::pair<int, nanoseconds>> ownRanOn;  // per core, what the own set ran there
+  const auto ranOn = [&](int core) -> nanoseconds& {
+    for (auto& [c, ran] : ownRanOn)
+      if (c == core) return ran;
+    return ownRanOn.emplace_back(core, nanoseconds{}).second;
+  };
+  for (Tracked& t : tracked_) {
+    const auto times = coreTimesOf(t.pid, t.tid);
+    const auto state = times ? threadStateOf(t.pid, t.tid) : std::nullopt;
+    if (!times || !state) {
+      t.gone = true;
       continue;
     }
-    // The times are read before the state: a thread seen ready had not run since they were.
-    const bool ready = readyToRun(w.thread.pid, w.thread.tid);
-    if (times->running != w.lastTimes.running || times->waiting != w.lastTimes.waiting) {
+    const nanoseconds ran = std::max(nanoseconds{}, times->running - t.lastTimes.running);
+    const int lastCore = t.lastCore;
+    if (times->running != t.lastTimes.running || times->waiting != t.lastTimes.waiting) {
       // It ran since the last look: the kernel's figure now holds the wait it had then.
-      w.waitingOn = {};
-      w.lastTimes = *times;
-      w.lastReady = ready;
-      w.lastLook = now;
-    } else if (now - w.lastLook >= kLooksApart) {
+      t.waitingOn = {};
+      t.lastTimes = *times;
+      t.lastReady = state->ready;
+      t.lastCore = state->core;
+      t.lastLook = now;
+    } else if (now - t.lastLook >= kLooksApart) {
       // Ready at both looks and not run between them: it waited all that while (a thread that
       // slept meanwhile would have run to fall asleep).
-      if (ready && w.lastReady) w.waitingOn += std::chrono::duration_cast<nanoseconds>(now - w.lastLook);
-      w.lastReady = ready;
-      w.lastLook = now;
+      if (state->ready && t.lastReady) t.waitingOn += std::chrono::duration_cast<nanoseconds>(now - t.lastLook);
+      t.lastReady = state->ready;
+      t.lastCore = state->core;
+      t.lastLook = now;
     }
-    w.waited = std::max(nanoseconds{}, times->waiting - w.atStart.waiting) + w.waitingOn;
-    w.ran = std::max(nanoseconds{}, times->running - w.atStart.running);
-    waited += w.waited;
-    if (std::any_of(own_.begin(), own_.end(), [&](const auto& o) { return o.first == w.thread.pid; })) watchedRan += w.ran;
+    // Its wait since the last look: what the kernel's figure and the wait still going on hold
+    // beyond what earlier looks took (a wait counted while it went on is not taken again once
+    // the kernel's figure holds it).
+    const nanoseconds waitedSoFar = std::max(nanoseconds{}, times->waiting - t.atStart.waiting) + t.waitingOn;
+    const nanoseconds waited = std::max(nanoseconds{}, waitedSoFar - t.waitTaken);
+    t.waitTaken = std::max(t.waitTaken, waitedSoFar);
+    Step step{&t, ran, waited, {lastCore, state->core}, lastCore == state->core ? 1 : 2};
+    for (int i = 0; i < step.coreCount; ++i) ranOn(step.cores[i]) += ran;
+    steps.push_back(step);
   }
-  if (!own_.empty()) {
-    // What the own processes ran besides the watched threads: waiting for a core that long is
-    // not the machine's doing (a process that ended takes its time with it).
-    nanoseconds ownRan{};
-    for (const auto& [pid, ranAtStart] : own_)
-      if (auto ran = processRunningTime(pid)) ownRan += std::max(nanoseconds{}, *ran - ranAtStart);
-    waited = std::max(nanoseconds{}, waited - std::max(nanoseconds{}, ownRan - watchedRan));
+  // The longest hold-off of a watched thread: its wait less what the rest of the own set ran
+  // on its core meanwhile.
+  nanoseconds held{};
+  for (const Step& step : steps) {
+    if (!step.thread->watched) continue;
+    nanoseconds othersRan{};
+    for (int i = 0; i < step.coreCount; ++i) othersRan += ranOn(step.cores[i]) - step.ran;
+    held = std::max(held, step.waited - othersRan);
   }
-  const auto real = std::chrono::duration_cast<nanoseconds>(now - started_);
-  return std::max(nanoseconds{}, real - waited);
+  heldOff_ += held;
+  // What was left out for a thread that ended stays left out.
+  std::erase_if(tracked_, [](const Tracked& t) { return t.gone; });
+  lastLook_ = now;
+  counted_ = std::max(nanoseconds{}, std::chrono::duration_cast<nanoseconds>(now - started_) - heldOff_);
+  return counted_;
 }
 
 }  // namespace sys

@@ -193,7 +193,8 @@ std::optional<Rgb> dominantColour(const gfx::CairoContext::PixelRows& pixels, co
   return Rgb{best->r / best->count, best->g / best->count, best->b / best->count};
 }
 
-// How long (real time) the audit waits for a page to list its texts.
+// How long the audit waits for a page to list its texts: seconds of the own time of the client
+// and the web engine's processes (a loaded machine makes the answer late, not missing).
 constexpr double kPageTextsWaitSeconds = 30;
 
 // Lists the page's visible texts (at most 300, each once with its colours) as
@@ -538,8 +539,8 @@ public:
 
   // The page's texts as its script sees them: each visible text with its colour and the
   // background colour of the nearest element behind it that has one. The answer is waited
-  // for (a busy machine makes the page slow to answer, not free of the check); a page that
-  // lists none is a finding, its texts unchecked.
+  // for on the own time of what brings the pages (a busy machine makes the page slow to
+  // answer, not free of the check); a page that lists none is a finding, its texts unchecked.
   void checkPageTexts(WebView& web, const std::string& where, const gfx::Rect& seen) {
     WebEngine* engine = web.engine();
     const std::string answer = engine ? engine->evaluateScriptWaiting(kPageTextsScript, kPageTextsWaitSeconds)
@@ -547,7 +548,7 @@ public:
     const sys::Value list = sys::Value::parse(answer, nullptr, false);
     if (!list.is_array()) {
       add(LayoutCheck::Contrast, where, web.request().url,
-          sys::sprintf("its texts not listed by the page within %.0f s: unchecked", kPageTextsWaitSeconds), seen);
+          sys::sprintf("its texts not listed by the page within %.0f s of its own time: unchecked", kPageTextsWaitSeconds), seen);
       return;
     }
     for (const sys::Value& item : list) {

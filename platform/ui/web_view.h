@@ -132,8 +132,9 @@ public:
   virtual void loadHTML(const std::string& html, const std::string& baseURL) = 0;
   virtual void stop() = 0;
   virtual std::string evaluateScript(const std::string& script) = 0;
-  // The same, its answer waited for up to `seconds` of real time, behind any script still
-  // running, where evaluateScript gives up after a moment (a tool reading a page's state).
+  // The same, its answer waited for up to `seconds` of the own time of what brings the pages
+  // (ui::WebPagesOwnTime, with the real engine), behind any script still running, where
+  // evaluateScript gives up after a moment (a tool reading a page's state).
   virtual std::string evaluateScriptWaiting(const std::string& script, double seconds) { return evaluateScript(script); }
 
   // The page's picture and input; an engine that draws nothing keeps these defaults.

@@ -19,6 +19,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <set>
 #include <thread>
 #include <utility>
@@ -35,6 +36,7 @@
 #include "platform/sys/spawn.h"
 #include "platform/sys/thread_rule.h"
 #include "platform/ui/application.h"
+#include "platform/ui/web_pages_own_time.h"
 
 namespace ui {
 
@@ -228,7 +230,8 @@ class EngineProcess : public std::enable_shared_from_this<EngineProcess> {
     fd_ = fds[0];
     std::ofstream(run_ / "engine.pid") << pid_ << "\n";
     ::chmod((run_ / "engine.pid").c_str(), 0600);
-    startTime_.start(startThreads());
+    const StartWork work = startWork();
+    startTime_.start(work.threads, work.processes, Clock::now());
     auto self = shared_from_this();
     std::thread([self] { self->read(); }).detach();
     std::thread([self] { self->watch(); }).detach();
@@ -287,18 +290,13 @@ class EngineProcess : public std::enable_shared_from_this<EngineProcess> {
     return id;
   }
 
-  // Sends `m` with a number of its own, whose answer is due within the deadline.
-  long request(json m) {
-    const long id = nextCall_++;
-    m["id"] = id;
-    {
-      std::lock_guard lock(mutex_);
-      asked_[id] = Clock::now();
-    }
-    cv_.notify_all();
-    send(m);
-    return id;
-  }
+  // Whether a request's answer goes to the view as an event, or to waitAnswer.
+  enum class Answer { asEvent, awaited };
+
+  // Sends `m` with a number of its own, whose answer is due within the deadline. What the
+  // answer is awaited by is noted before the request goes out: an answer may come back before
+  // the sender gets to wait for it.
+  long request(json m, Answer answer = Answer::asEvent) { return sendRequest(std::move(m), false, answer); }
 
   // Whether a script's answer is already late: the page is busy (or the engine stuck), and
   // a further script would only wait in line behind it.
@@ -313,20 +311,25 @@ class EngineProcess : public std::enable_shared_from_this<EngineProcess> {
     return false;
   }
 
-  // A script's request, whose answer waitAnswer may wait for.
-  long requestScript(json m) {
-    const long id = request(std::move(m));
-    std::lock_guard lock(mutex_);
-    scripts_.insert(id);
-    return id;
-  }
+  // A script's request.
+  long requestScript(json m, Answer answer) { return sendRequest(std::move(m), true, answer); }
 
-  // Waits (real time, at most `seconds`) for the answer to request `id`. An answer that comes
-  // later goes to the view as an event. A page's dialog waits for the main loop: its panel
-  // (a message box the customer answers) is not opened inside a script call of the client.
+  // Waits (real time, at most `seconds`) for the answer to request `id`, sent as awaited. An
+  // answer that comes later goes to the view as an event. A page's dialog waits for the main
+  // loop: its panel (a message box the customer answers) is not opened inside a script call of
+  // the client.
   std::optional<sys::PipeMessage> waitAnswer(long id, double seconds) {
-    sys::requireMainThread("WebKitWebEngine script or snapshot");
     const auto deadline = Clock::now() + realSeconds(seconds);
+    return waitAnswer(id, [deadline]() -> std::optional<Clock::duration> {
+      const auto now = Clock::now();
+      if (now >= deadline) return std::nullopt;
+      return deadline - now;
+    });
+  }
+  // The same, for as long as `more` says: how long to wait before asking it again (nothing:
+  // no longer).
+  std::optional<sys::PipeMessage> waitAnswer(long id, const std::function<std::optional<Clock::duration>()>& more) {
+    sys::requireMainThread("WebKitWebEngine script or snapshot");
     std::unique_lock lock(mutex_);
     awaited_.insert(id);
     for (;;) {
@@ -337,9 +340,19 @@ class EngineProcess : public std::enable_shared_from_this<EngineProcess> {
         return answer;
       }
       if (dead_) break;
-      if (cv_.wait_until(lock, deadline) == std::cv_status::timeout && !answers_.count(id)) break;
+      lock.unlock();
+      const auto wait = more();
+      lock.lock();
+      if (!wait) break;
+      cv_.wait_for(lock, *wait);
     }
     awaited_.erase(id);
+    // An answer that came while `more` was asked is still this wait's.
+    if (auto it = answers_.find(id); it != answers_.end()) {
+      auto answer = std::move(it->second);
+      answers_.erase(it);
+      return answer;
+    }
     return std::nullopt;
   }
 
@@ -352,6 +365,20 @@ class EngineProcess : public std::enable_shared_from_this<EngineProcess> {
   }
 
  private:
+  long sendRequest(json m, bool script, Answer answer) {
+    const long id = nextCall_++;
+    m["id"] = id;
+    {
+      std::lock_guard lock(mutex_);
+      asked_[id] = Clock::now();
+      if (script) scripts_.insert(id);
+      if (answer == Answer::awaited) awaited_.insert(id);
+    }
+    cv_.notify_all();
+    send(m);
+    return id;
+  }
+
   bool failLocked(std::string reason) {
     dead_ = true;
     failure_ = std::move(reason);
@@ -458,10 +485,11 @@ class EngineProcess : public std::enable_shared_from_this<EngineProcess> {
         // WebKit's processes start as the engine waits for them: each new thread and process
         // is watched from the look that finds it.
         lock.unlock();
-        const auto threads = startThreads();
+        const StartWork work = startWork();
         lock.lock();
         if (dead_ || ready_) continue;
-        for (const auto& thread : threads) startTime_.add(thread);
+        for (const auto& thread : work.threads) startTime_.add(thread);
+        for (pid_t process : work.processes) startTime_.addOwn(process);
         const auto own = startTime_.elapsed(now), limit = realSeconds(startDeadlineSeconds.load());
         if (own >= limit) return killLocked("网页引擎启动超时");
         sooner(now + std::min(limit - own, realSeconds(kStartLookSeconds)));
@@ -491,15 +519,22 @@ class EngineProcess : public std::enable_shared_from_this<EngineProcess> {
   }
 
   // What the engine's start waits on: the engine's threads and the main threads of the
-  // processes of its group (WebKit's network and page processes). The start's deadline counts
-  // only the time none of them waits for a core: on a loaded machine the start is late, not
-  // stuck; one that sleeps or spins with the cores it is given is ended.
-  std::vector<sys::LoadFreeStopwatch::Thread> startThreads() const {
+  // processes of its group (the display, WebKit's network and page processes), all of whose
+  // threads are the start's own. The start's deadline leaves out only the time the machine's
+  // other work holds one of them off a core: on a loaded machine the start is late, not stuck;
+  // one that sleeps or spins with the cores it is given, in one process or in several taking
+  // turns on a core, is ended.
+  struct StartWork {
     std::vector<sys::LoadFreeStopwatch::Thread> threads;
-    for (pid_t tid : sys::threadsOf(pid_)) threads.push_back({pid_, tid});
-    for (pid_t member : sys::processesOfGroup(pid_))
-      if (member != pid_) threads.push_back({member, 0});
-    return threads;
+    std::vector<pid_t> processes;
+  };
+  StartWork startWork() const {
+    StartWork work;
+    for (pid_t tid : sys::threadsOf(pid_)) work.threads.push_back({pid_, tid});
+    work.processes = sys::processesOfGroup(pid_);
+    for (pid_t member : work.processes)
+      if (member != pid_) work.threads.push_back({member, 0});
+    return work;
   }
 
   void postDrain() {
@@ -832,7 +867,8 @@ std::string WebKitWebEngine::evaluateScript(const std::string& script) {
   // While an earlier script's answer is late, the page is busy: this one runs in its turn,
   // and its answer is not waited for.
   const bool late = process_->scriptLate();
-  const long id = process_->requestScript({{"t", "eval"}, {"v", id_}, {"script", script}});
+  const long id = process_->requestScript({{"t", "eval"}, {"v", id_}, {"script", script}},
+                                          late ? EngineProcess::Answer::asEvent : EngineProcess::Answer::awaited);
   if (late) return {};
   return scriptValue(process_->waitAnswer(id, kScriptWaitSeconds));
 }
@@ -840,8 +876,15 @@ std::string WebKitWebEngine::evaluateScript(const std::string& script) {
 std::string WebKitWebEngine::evaluateScriptWaiting(const std::string& script, double seconds) {
   if (!attached_ || !process_->alive()) return {};
   // Answers come in the order asked: this one waits its turn behind a script still running.
-  const long id = process_->requestScript({{"t", "eval"}, {"v", id_}, {"script", script}});
-  return scriptValue(process_->waitAnswer(id, seconds));
+  // The wait counts the own time of what brings the pages, as a wait for a page does: on a
+  // loaded machine the answer is late, not lost.
+  const long id = process_->requestScript({{"t", "eval"}, {"v", id_}, {"script", script}}, EngineProcess::Answer::awaited);
+  WebPagesOwnTime own(seconds);
+  return scriptValue(process_->waitAnswer(id, [&own]() -> std::optional<Clock::duration> {
+    const auto wait = own.nextWait();
+    if (!wait) return std::nullopt;
+    return std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(*wait));
+  }));
 }
 
 void WebKitWebEngine::setViewSize(gfx::Size points) {
@@ -944,7 +987,7 @@ void WebKitWebEngine::processFrame(long id, const sys::PipeMessage& message) {
 gfx::ImagePtr WebKitWebEngine::snapshot(double seconds) {
   if (!attached_ || !process_->alive()) return nullptr;
   if (!pageShown_) setPageShown(true);
-  const long id = process_->request({{"t", "snapshot"}, {"v", id_}, {"kind", "look"}});
+  const long id = process_->request({{"t", "snapshot"}, {"v", id_}, {"kind", "look"}}, EngineProcess::Answer::awaited);
   auto answer = process_->waitAnswer(id, seconds);
   gfx::ImagePtr picture;
   return answer && drawFrame(*answer, picture) ? picture : nullptr;

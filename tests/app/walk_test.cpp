@@ -409,7 +409,7 @@ TEST_F(WalkTest, AStepDuringWhichAWebPageWasNotFoundFails) {
 
 // A wait for the web pages counts the own time of the client and of the processes that bring
 // them. A page whose load a busy core stretches past the wait's time-out (a six-second script
-// on a core its web process shares with eight spinning threads) is waited for; a page that
+// on a core its web process shares with eight spinning processes) is waited for; a page that
 // never comes (its server never answers) still ends the wait at its time-out.
 TEST_F(WalkTest, AWaitForTheWebPagesCountsTheOwnTimeOfTheProcessesThatBringThem) {
 #ifndef QZR_HAVE_WEBENGINE

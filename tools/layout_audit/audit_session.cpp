@@ -56,6 +56,7 @@
 #include "platform/ui/tab_bar_controller.h"
 #include "platform/ui/text_field.h"
 #include "platform/ui/view_controller.h"
+#include "platform/ui/web_pages_own_time.h"
 #include "platform/ui/web_view.h"
 #include "platform/ui/window.h"
 #include "shell/qzr_ui_sys_login_view.h"
@@ -1186,9 +1187,10 @@ private:
 }  // namespace
 
 // The screen is painted as a display would paint it: a page waits to be drawn before it loads.
-// The virtual clock is left alone: the engine's deadlines are its own.
+// The virtual clock is left alone: the engine's deadlines are its own. The wait counts the own
+// time of what brings the pages: on a loaded machine a page is late, not a finding.
 void auditSettleWebPages(double seconds) {
-  const auto until = std::chrono::steady_clock::now() + std::chrono::duration<double>(seconds);
+  ui::WebPagesOwnTime own(seconds);
   const gfx::Size screen = ui::Device::current().screenBounds().size;
   for (;;) {
     layoutWindows();
@@ -1206,22 +1208,23 @@ void auditSettleWebPages(double seconds) {
         std::any_of(webs.begin(), webs.end(), [](ui::WebView* w) { return w->isLoading() || w->isDrawingPending(); }) ||
         std::any_of(panes.begin(), panes.end(), [](qzrInfoContentView* p) { return p->isLoadingArticle(); });
     if (!busy) return;
-    if (std::chrono::steady_clock::now() >= until) {
+    const auto wait = own.nextWait();
+    if (!wait) {
       // The page is checked as it is; its finding says what is not done, this what was awaited.
       for (ui::WebView* w : webs) {
         if (!w->isLoading() && !w->isDrawingPending()) continue;
-        std::fprintf(stderr, "layout audit: waited %g s for the web view %s (%s) to load and be drawn; still %s\n",
-                     seconds, ui::layoutViewName(*w).c_str(), w->request().url.c_str(),
+        std::fprintf(stderr, "layout audit: waited %g s (%.1f s in all) for the web view %s (%s) to load and be drawn; still %s\n",
+                     seconds, own.realSeconds(), ui::layoutViewName(*w).c_str(), w->request().url.c_str(),
                      w->isLoading() ? "loading" : "waiting for its picture");
       }
       for (qzrInfoContentView* p : panes) {
         if (!p->isLoadingArticle()) continue;
-        std::fprintf(stderr, "layout audit: waited %g s for the article pane %s to draw its article; it shows its "
-                     "loading sign\n", seconds, ui::layoutViewName(*p).c_str());
+        std::fprintf(stderr, "layout audit: waited %g s (%.1f s in all) for the article pane %s to draw its article; "
+                     "it shows its loading sign\n", seconds, own.realSeconds(), ui::layoutViewName(*p).c_str());
       }
       return;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    std::this_thread::sleep_for(std::min(std::chrono::duration<double>(0.05), std::chrono::duration<double>(*wait)));
   }
 }
 

@@ -100,6 +100,23 @@ class HeldOffThread {
   std::thread rival_, starved_;
 };
 
+// Spins the calling thread for a second from `start`, looking at `watch` every tenth of a
+// second as a deadline's watch looks; answers when it stopped and what the watch counted then.
+struct SpunSecond {
+  Steady::time_point end;
+  std::chrono::nanoseconds counted;
+};
+SpunSecond spinASecondLooking(const sys::LoadFreeStopwatch& watch, Steady::time_point start) {
+  auto nextLook = start + std::chrono::milliseconds(100);
+  while (Steady::now() - start < std::chrono::seconds(1)) {
+    if (Steady::now() < nextLook) continue;
+    watch.elapsed();
+    nextLook += std::chrono::milliseconds(100);
+  }
+  const auto end = Steady::now();
+  return {end, watch.elapsed(end)};
+}
+
 class LoadFreeStopwatchTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -135,21 +152,24 @@ TEST_F(LoadFreeStopwatchTest, TheTimeAThreadWaitsForACoreIsLeftOutAndTheTimeItRa
 }
 
 // A thread spinning on the same core as the watched one, in the watched thread's process or in
-// another: a wait for the core that a process named as the watched thread's own took counts,
-// one the machine's other work took does not.
-TEST_F(LoadFreeStopwatchTest, AWaitForACoreTheWatchedThreadsOwnProcessesTookCounts) {
+// another: a wait for the core that the own set took (a thread watched too, or one of a process
+// named as the watched thread's own) counts, one the machine's other work took does not.
+TEST_F(LoadFreeStopwatchTest, AWaitForACoreTheOwnSetTookCountsAndOneOtherWorkTookDoesNot) {
   enum class Rival { thread, process };
   struct Case {
     const char* name;
     Rival rival;
+    bool rivalWatched;      // the rival is watched too
     bool rivalsProcessOwn;  // the rival's process is named as the watched thread's own
     bool watchedProcessOwn;
     bool counted;
   } cases[] = {
-      {"another thread of its process, not named", Rival::thread, false, false, false},
-      {"another thread of its process, named", Rival::thread, true, true, true},
-      {"another process, only the watched one's named", Rival::process, false, true, false},
-      {"another process, named", Rival::process, true, false, true},
+      {"another thread of its process, neither watched nor named", Rival::thread, false, false, false, false},
+      {"another thread of its process, named", Rival::thread, false, true, true, true},
+      {"another thread of its process, watched too", Rival::thread, true, false, false, true},
+      {"another process, only the watched one's named", Rival::process, false, false, true, false},
+      {"another process, named", Rival::process, false, true, false, true},
+      {"another process, watched too", Rival::process, true, false, false, true},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -178,6 +198,8 @@ TEST_F(LoadFreeStopwatchTest, AWaitForACoreTheWatchedThreadsOwnProcessesTookCoun
       const auto times = sys::coreTimesOf(rivalProcess, c.rival == Rival::thread ? rivalThread.load() : 0);
       return times ? times->running : std::chrono::nanoseconds{};
     };
+    std::vector<sys::LoadFreeStopwatch::Thread> watched{{::getpid(), threadId()}};
+    if (c.rivalWatched) watched.push_back({rivalProcess, c.rival == Rival::thread ? rivalThread.load() : 0});
     std::vector<pid_t> own;
     if (c.watchedProcessOwn) own.push_back(::getpid());
     if (c.rivalsProcessOwn && rivalProcess != ::getpid()) own.push_back(rivalProcess);
@@ -185,11 +207,8 @@ TEST_F(LoadFreeStopwatchTest, AWaitForACoreTheWatchedThreadsOwnProcessesTookCoun
     const auto start = Steady::now();
     const auto cpuAtStart = threadCpuTime();
     const auto rivalAtStart = rivalRan();
-    watch.start({{::getpid(), threadId()}}, own, start);
-    while (Steady::now() - start < std::chrono::seconds(1)) {
-    }
-    const auto now = Steady::now();
-    const auto counted = watch.elapsed(now);
+    watch.start(watched, own, start);
+    const auto [now, counted] = spinASecondLooking(watch, start);
     const auto ran = threadCpuTime() - cpuAtStart;
     const auto rival = rivalRan() - rivalAtStart;
     if (c.rival == Rival::thread) {
@@ -206,14 +225,63 @@ TEST_F(LoadFreeStopwatchTest, AWaitForACoreTheWatchedThreadsOwnProcessesTookCoun
     // far as the rival took the core when the rival is its own, and most of it is left out
     // when it is not.
     EXPECT_GE(seconds(counted) + 0.01, seconds(ran)) << "counted " << seconds(counted) << " s of " << real << " s";
+    // The kernel tells a wait when the thread next runs, so each look's hold-off is off by a
+    // turn on the core; with both threads watched the longer of their two hold-offs is left out,
+    // which errs towards standing still. On a loaded machine that is up to a tenth of the time
+    // other work held the pair off (a deadline late by as much, never early).
+    const double heldOffByOthers = std::max(0.0, real - seconds(ran + rival));
     if (c.counted)
-      EXPECT_GE(seconds(counted) + 0.04, std::min(real, seconds(ran + rival)))
+      EXPECT_GE(seconds(counted) + 0.04 + 0.1 * heldOffByOthers, std::min(real, seconds(ran + rival)))
           << "it ran " << seconds(ran) << " s and its own rival " << seconds(rival) << " s of " << real << " s";
     else
       EXPECT_LT(seconds(counted) - seconds(ran), 0.5 * (real - seconds(ran)))
           << "counted " << seconds(counted) << " s; it ran " << seconds(ran) << " s and the machine's rival "
           << seconds(rival) << " s of " << real << " s";
   }
+}
+
+// A watched thread held off its core by other work (a thread neither watched nor of a process
+// named own) while another watched thread runs alone on a core of its own: that thread's
+// running is no wait of the first one's, so the stopwatch stands still as far as the first was
+// held off.
+TEST_F(LoadFreeStopwatchTest, OwnWorkOnAnotherCoreDoesNotTakeBackAWaitOtherWorkCaused) {
+  cpu_set_t allowed{};
+  ::sched_getaffinity(0, sizeof allowed, &allowed);
+  if (CPU_COUNT(&allowed) < 2) GTEST_SKIP() << "one core only";
+  OnOneCore pinned;
+  cpu_set_t another{};
+  for (int core = 0; core < CPU_SETSIZE; ++core)
+    if (CPU_ISSET(core, &allowed) && !CPU_ISSET(core, &pinned.core())) {
+      CPU_SET(core, &another);
+      break;
+    }
+  std::atomic<bool> stop{false};
+  std::atomic<pid_t> ownThread{0};
+  const auto spin = [&](const cpu_set_t& core, std::atomic<pid_t>* id) {
+    return std::thread([&, id] {
+      ::sched_setaffinity(0, sizeof(cpu_set_t), &core);
+      if (id) *id = threadId();
+      while (!stop) {
+      }
+    });
+  };
+  std::thread rival = spin(pinned.core(), nullptr);
+  std::thread own = spin(another, &ownThread);
+  while (!ownThread) std::this_thread::yield();
+  sys::LoadFreeStopwatch watch;
+  const auto start = Steady::now();
+  const auto cpuAtStart = threadCpuTime();
+  watch.start({{::getpid(), threadId()}, {::getpid(), ownThread}}, {}, start);
+  const auto [now, counted] = spinASecondLooking(watch, start);
+  const auto ran = threadCpuTime() - cpuAtStart;
+  stop = true;
+  rival.join();
+  own.join();
+  const double real = std::chrono::duration<double>(now - start).count();
+  // (On a loaded machine the other thread is held off its core too, and the stopwatch may
+  // then count less than the first one ran.)
+  EXPECT_LT(seconds(counted) - seconds(ran), 0.5 * (real - seconds(ran)))
+      << "counted " << seconds(counted) << " s; the thread held off ran " << seconds(ran) << " s of " << real << " s";
 }
 
 // A thread of idle priority sharing its core with a spinning one gets the core for a few
@@ -349,6 +417,22 @@ TEST_F(LoadFreeStopwatchTest, AThreadThatEndsKeepsTheWaitItHad) {
       << "the wait the thread had before it ended is counted again";
   EXPECT_NEAR(counted - countedAtEnd, std::chrono::duration<double>(now - ended).count(), 0.01)
       << "after the thread's end the stopwatch runs with the real time";
+}
+
+// Looks closer together than the scheduler's tick tell nothing of a wait, yet the time between
+// them passes: such a look counts it (a thread's end seen just after a look is seen at its own
+// time, not at the look before), as a look far enough apart does.
+TEST_F(LoadFreeStopwatchTest, ALookTooSoonAfterTheLastCountsTheTimeBetween) {
+  sys::LoadFreeStopwatch watch;
+  const auto start = Steady::now();
+  watch.start({}, start);
+  using std::chrono::milliseconds;
+  struct Look {
+    milliseconds at;
+    const char* what;
+  } looks[] = {{milliseconds(1000), "a look"}, {milliseconds(1010), "10 ms after it"}, {milliseconds(1019), "19 ms after it"},
+               {milliseconds(1040), "40 ms after it"}};
+  for (const Look& look : looks) EXPECT_EQ(watch.elapsed(start + look.at), look.at) << look.what;
 }
 
 // A process that was gone before the start: the stopwatch runs as a plain one.

@@ -8,6 +8,7 @@
 #include <fcntl.h>
 #include <netinet/in.h>
 #include <poll.h>
+#include <sched.h>
 #include <signal.h>
 #include <sys/socket.h>
 #include <sys/stat.h>
@@ -23,6 +24,7 @@
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <set>
 #include <sstream>
@@ -245,6 +247,21 @@ TEST_F(WebKitEngineTest, APageRunsItsScriptAndIsDrawnWithItsStyleAtTheDeviceScal
   web->setFrame({0, 0, 200, 300});
   web->layoutSubviews();
   EXPECT_TRUE(waitFor(*web, "String(window.innerWidth)", "200"));
+}
+
+// The answer to a quick script may be back before its caller begins to wait for it: it is that
+// caller's answer all the same, call after call. A script that runs a while is answered while
+// its caller waits.
+TEST_F(WebKitEngineTest, AScriptsAnswerBackBeforeItsCallerWaitsIsTheCallersAllTheSame) {
+  auto web = makeView();
+  show(*web, "<html><body><p>x</p></body></html>");
+  for (int call = 1; call <= 40; ++call) {
+    SCOPED_TRACE("call " + std::to_string(call));
+    ASSERT_EQ(web->engine()->evaluateScriptWaiting(std::to_string(call) + "*2", qzrtest::kPatience), std::to_string(call * 2));
+  }
+  EXPECT_EQ(web->engine()->evaluateScriptWaiting("(function(){var t=Date.now();while(Date.now()-t<300){}return 'late';})()",
+                                                 qzrtest::kPatience),
+            "late");
 }
 
 TEST_F(WebKitEngineTest, APageThatChangesByItselfAsksToBeDrawnAgainAndIsDrawnAsItIsNow) {
@@ -1362,41 +1379,99 @@ TEST_F(WebEngineLifeTest, AnEngineThatNeverGetsReadyIsEndedAtItsStartDeadline) {
   EXPECT_TRUE(qzrtest::pumpUntil([&] { return sys::processesOfGroup(engine).empty(); }, qzrtest::kPatience));
 }
 
-// A start that waits on a process of its group held off its core (WebKit's page process on a
-// loaded machine) is late, not stuck: the deadline counts only the time nothing it waits on
-// waits for a core. Once that process is gone and the start sleeps, the deadline ends it.
-TEST_F(WebEngineLifeTest, AStartWaitingOnAHelperHeldOffItsCoreIsLateAndNotEnded) {
-  const fs::path helperFile = folder_.path() / "helper.pid";
-  // The helper spins at idle priority: beside a spinner of the usual priority on its core it
-  // is always ready to run and gets the core only now and then.
-  standIn("chrt -i 0 sh -c 'while :; do :; done' & echo $! > '" + helperFile.string() + "'; wait; exec sleep 600");
-  WebKitWebEngine::setStartDeadline(1);
+// The pids a stand-in wrote to `file`, one a line, once there are `count` of them.
+std::vector<pid_t> pidsIn(const fs::path& file, std::size_t count) {
+  std::vector<pid_t> pids;
+  qzrtest::pumpUntil([&] {
+    pids.clear();
+    std::ifstream in(file);
+    for (pid_t pid = 0; in >> pid;) pids.push_back(pid);
+    return pids.size() >= count;
+  });
+  return pids;
+}
+
+// A start that spins in two processes of its group taking turns on one core (a display or a
+// WebKit process looping) uses the core it is given: each waits for the core while the other
+// runs, and that wait is the start's own, so its deadline ends it. The deadline is counted on
+// the start's own time, on a loaded machine too: there the two share the core with other work
+// and reach the deadline later, by their share of the core.
+TEST_F(WebEngineLifeTest, AStartThatSpinsInTwoOfItsProcessesTakingTurnsOnOneCoreIsEndedAtItsDeadline) {
+  constexpr double kDeadline = 2;
+  const fs::path spinnersFile = folder_.path() / "spinners.pid";
+  standIn("for i in 1 2; do sh -c 'while :; do :; done' & echo $! >> '" + spinnersFile.string() +
+          "'; done; wait; exec sleep 600");
+  WebKitWebEngine::setStartDeadline(kDeadline);
   ASSERT_TRUE(WebKitWebEngine::available()) << "started, not yet ready";
   const pid_t engine = WebKitWebEngine::processId();
   ASSERT_GT(engine, 0);
-  pid_t helper = 0;
-  ASSERT_TRUE(qzrtest::pumpUntil([&] {
-    std::ifstream in(helperFile);
-    return static_cast<bool>(in >> helper) && helper > 0;
-  }, qzrtest::kPatience));
-  {
-    qzrtest::BusyCore core(helper, 1);
-    // The helper's own time, looked at as the engine's watch looks at it.
-    sys::LoadFreeStopwatch helperTime;
-    helperTime.start({{helper, 0}});
-    for (int look = 0; look < 12; ++look) {
-      sys::MainLoop::shared().pumpUntil([] { return false; }, 0.25);
-      helperTime.elapsed();
-    }
-    const auto now = std::chrono::steady_clock::now();
-    const double heldOff = std::chrono::duration<double>(now - helperTime.startedAt() - helperTime.elapsed(now)).count();
-    ASSERT_GT(heldOff, 1.0) << "the helper was never held off its core for long";
-    EXPECT_EQ(WebKitWebEngine::processId(), engine) << "a start waiting on a helper held off its core for " << heldOff
-                                                    << " s was ended";
+  const auto spinners = pidsIn(spinnersFile, 2);
+  ASSERT_EQ(spinners.size(), 2u) << "the stand-in never named its two spinning processes";
+  cpu_set_t core{};
+  CPU_SET(::sched_getcpu(), &core);
+  for (pid_t spinner : spinners) ASSERT_EQ(::sched_setaffinity(spinner, sizeof core, &core), 0);
+  // How long the two waited for the core meanwhile, each while the other ran.
+  const auto waited = [&] {
+    double total = 0;
+    for (pid_t spinner : spinners)
+      if (auto times = sys::coreTimesOf(spinner)) total += std::chrono::duration<double>(times->waiting).count();
+    return total;
+  };
+  const auto start = std::chrono::steady_clock::now();
+  double turns = 0;
+  const bool ended = qzrtest::pumpUntil([&] {
+    if (WebKitWebEngine::processId() == 0) return true;
+    turns = waited();
+    return false;
+  });
+  ASSERT_GT(turns, 0.5) << "the two spinning processes never took turns on their core";
+  ASSERT_TRUE(ended) << "a start whose two processes took turns on one core (waiting " << turns << " s for it) still runs "
+                     << secondsSince(start) << " s on, with a deadline of " << kDeadline << " s";
+  EXPECT_TRUE(qzrtest::pumpUntil([&] { return sys::processesOfGroup(engine).empty(); }));
+}
+
+// A start that waits on a process of its group held off its core by other work (WebKit's page
+// process on a loaded machine) is late, not stuck: the deadline leaves out the time the
+// machine's other work holds it off. Once that process is gone and the start only sleeps, the
+// deadline ends it.
+TEST_F(WebEngineLifeTest, AStartWaitingOnAHelperHeldOffItsCoreIsLateAndNotEnded) {
+  constexpr double kDeadline = 2;
+  // Other work: a process spinning on one core. The helper spins there at idle priority from
+  // its start: always ready to run, it gets the core only now and then.
+  auto rival = std::make_unique<qzrtest::BusyCore>(1);
+  const fs::path helperFile = folder_.path() / "helper.pid";
+  standIn("taskset -c " + std::to_string(rival->core()) + " chrt -i 0 sh -c 'while :; do :; done' & echo $! > '" +
+          helperFile.string() + "'; wait; exec sleep 600");
+  WebKitWebEngine::setStartDeadline(kDeadline);
+  ASSERT_TRUE(WebKitWebEngine::available()) << "started, not yet ready";
+  const pid_t engine = WebKitWebEngine::processId();
+  ASSERT_GT(engine, 0);
+  const auto started = std::chrono::steady_clock::now();
+  const auto helpers = pidsIn(helperFile, 1);
+  ASSERT_EQ(helpers.size(), 1u) << "the stand-in never named its helper";
+  const pid_t helper = helpers.front();
+  // The helper's own time, looked at as the engine's watch looks at it, until the start has run
+  // four times its deadline.
+  sys::LoadFreeStopwatch helperTime;
+  helperTime.start({{helper, 0}});
+  while (secondsSince(started) < 4 * kDeadline && WebKitWebEngine::processId() == engine) {
+    sys::MainLoop::shared().pumpUntil([] { return false; }, 0.25);
+    helperTime.elapsed();
   }
+  const auto now = std::chrono::steady_clock::now();
+  const double heldOff = std::chrono::duration<double>(now - helperTime.startedAt() - helperTime.elapsed(now)).count();
+  EXPECT_EQ(WebKitWebEngine::processId(), engine) << "a start waiting on a helper held off its core for " << heldOff
+                                                  << " s of " << secondsSince(started) << " s was ended";
+  ASSERT_GT(heldOff, kDeadline) << "the helper was not held off its core for longer than the deadline";
+  // The helper gets its core back at the usual priority, and is ended: the start only sleeps.
+  rival.reset();
+  const sched_param usual{};
+  ::sched_setscheduler(helper, SCHED_OTHER, &usual);
   ::kill(helper, SIGKILL);
-  const bool ended = qzrtest::pumpUntil([] { return WebKitWebEngine::processId() == 0; }, qzrtest::kPatience);
-  EXPECT_TRUE(ended) << "a start that only sleeps after its helper ended still runs " << qzrtest::kPatience << " s on";
+  const auto helperEnded = std::chrono::steady_clock::now();
+  const bool ended = qzrtest::pumpUntil([] { return WebKitWebEngine::processId() == 0; });
+  EXPECT_TRUE(ended) << "a start that only sleeps after its helper ended still runs " << secondsSince(helperEnded)
+                     << " s on, with a deadline of " << kDeadline << " s";
 }
 
 TEST_F(WebEngineLifeTest, ADeadEngineIsStartedAgainAtMostThreeTimesAMinute) {
@@ -1473,6 +1548,55 @@ TEST_F(WebEngineLifeTest, ABusyPageIsSlowNotHung) {
   EXPECT_TRUE(waitFor(*web, "6*7", "42"));
 }
 
+// A tool's script that waits for its answer (the layout audit listing a page's texts) counts
+// its limit on the own time of the client and the engine's processes, as a walk's wait for the
+// pages does: a page whose web process other work holds off its core answers late, within the
+// limit of its own time, and the answer is taken. A script that runs longer than the limit on
+// the core it is given is given up at the limit.
+TEST_F(WebEngineLifeTest, AWaitingScriptCountsThePagesOwnTimeSoAPageHeldOffItsCoreIsLateNotLost) {
+  constexpr double kLimit = 1;
+  auto web = makeView();
+  show(*web, "<html><body><p>slow</p></body></html>");
+  const pid_t page = pageProcessOf(*web);
+  ASSERT_GT(page, 0) << "the page's web process never named itself";
+  // A count whose time on a core is about 0.3 s: measured on the page's main thread.
+  const auto counting = [](long n) {
+    return "(function(){var x=0;for(var i=0;i<" + std::to_string(n) + ";i++){x+=i%7;}return String(x>=0);})()";
+  };
+  const auto ranFor = [&](long n) {
+    const auto before = sys::coreTimesOf(page);
+    const std::string answer = web->engine()->evaluateScriptWaiting(counting(n), qzrtest::kPatience);
+    const auto after = sys::coreTimesOf(page);
+    EXPECT_EQ(answer, "true");
+    return before && after ? std::chrono::duration<double>(after->running - before->running).count() : 0.0;
+  };
+  long count = 20'000'000;
+  for (int tries = 0; tries < 5; ++tries) {
+    const double ran = ranFor(count);
+    if (ran >= 0.25 && ran <= 0.5) break;
+    count = static_cast<long>(count * 0.3 / std::max(ran, 0.01));
+  }
+  {
+    // Its web process on one core beside eight spinning processes: it gets about a ninth of
+    // the core, and the count's answer comes after seconds.
+    qzrtest::BusyCore core(page, 8);
+    const auto asked = std::chrono::steady_clock::now();
+    const auto before = sys::coreTimesOf(page);
+    const std::string answer = web->engine()->evaluateScriptWaiting(counting(count), kLimit);
+    const auto after = sys::coreTimesOf(page);
+    const auto seconds = [](std::chrono::nanoseconds d) { return std::chrono::duration<double>(d).count(); };
+    EXPECT_EQ(answer, "true") << "the answer of a count of about 0.3 s on a core, its web process held off its core, was "
+                                 "not taken within "
+                              << kLimit << " s of its own time (" << secondsSince(asked) << " s in all; its main thread ran "
+                              << (before && after ? seconds(after->running - before->running) : -1) << " s and waited "
+                              << (before && after ? seconds(after->waiting - before->waiting) : -1) << " s for its core)";
+  }
+  // The same count twenty times over runs for seconds on the core it is given: given up at
+  // the limit.
+  EXPECT_EQ(web->engine()->evaluateScriptWaiting(counting(count * 20), kLimit), "")
+      << "a script running about 6 s on a core is waited for past a limit of " << kLimit << " s";
+}
+
 // A view that is in no window loads nothing until it is put in one and drawn.
 TEST_F(WebEngineLifeTest, AViewInNoWindowLoadsWhenItIsShown) {
   auto web = std::make_shared<WebView>(gfx::Rect{0, 0, 320, 480});
@@ -1510,7 +1634,7 @@ protected:
   }
 };
 
-// On a core it shares with eight spinning threads a page gets a ninth of the time. One whose
+// On a core it shares with eight spinning processes a page gets a ninth of the time. One whose
 // script runs for over twice the limit there (as one slowed by the machine's load does) had
 // the core for a fraction of it and waited the rest: it answers at the end, within three limits
 // of the question, and is not ended. One that loops for ever there would take nine limits to
