@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/qzr_skin.h"
 #include "framework/qzr_theme_color.h"
 #include "platform/gfx/color.h"
 #include "platform/ui/device.h"
@@ -9,9 +10,11 @@
 
 namespace {
 bool isPhone() { return !ui::Device::current().isPad(); }
+// The skin as the grid's colours depend on it: the skin index and the black-title flag.
+int gridSkin() { return qzrSkinIndex() * 2 + (qzrBlackTitle() ? 1 : 0); }
 }  // namespace
 
-QZRUIReportGridView::QZRUIReportGridView() {
+QZRUIReportGridView::QZRUIReportGridView() : skinShown_(gridSkin()) {
   setBackgroundColor(gfx::Color::clear());
   indexStarPos_ = 1;
 }
@@ -167,7 +170,8 @@ void QZRUIReportGridView::CreatePageData(const std::optional<std::vector<QZRGrid
       if (code >= 0 && code < count) {
         const QZRGridDataPtr& codeCell = (*row)[static_cast<std::size_t>(code)];
         if (codeCell) {
-          codeCell->textColor = qzrThemeColor::qzrThemeTextColorMinor();
+          codeCell->skinColour = &qzrThemeColor::qzrThemeTextColorMinor;
+          codeCell->textColor = codeCell->skinColour();
           fixedPart.push_back(codeCell);
         }
       }
@@ -230,6 +234,30 @@ void QZRUIReportGridView::CreatePageData(const std::optional<std::vector<QZRGrid
   showEmptyNotice(ayGriddata_.empty() && ayFixData_.empty());
   setNeedsDisplay();
   if (moved != 0) dataupdataOffset(moved);
+}
+
+void QZRUIReportGridView::layoutSubviews() {
+  QZRUIBaseGridView::layoutSubviews();
+  const int skin = gridSkin();
+  if (skin == skinShown_) return;
+  skinShown_ = skin;
+  if (backBgBySkin_) setBackBg(qzrBlackTitle() ? "0" : "1");
+  auto renew = [](auto& item) {
+    if (item && item->skinColour) item->textColor = item->skinColour();
+  };
+  // The fixed rows and both panes hold the same cells and titles as these.
+  for (const QZRGridRowPtr& row : ayData_)
+    if (row)
+      for (const QZRGridDataPtr& cell : *row) renew(cell);
+  for (const QZRGridDataTitlePtr& title : ayFixTitle_.titles) renew(title);
+  for (const QZRGridDataTitlePtr& title : ayGridTitle_.titles) renew(title);
+  if (emptyNotice_ && !emptyNotice_->isHidden()) showEmptyNotice(true);
+  setNeedsDisplay();
+}
+
+void QZRUIReportGridView::setNsBackBgBySkin() {
+  backBgBySkin_ = true;
+  setBackBg(qzrBlackTitle() ? "0" : "1");
 }
 
 void QZRUIReportGridView::showEmptyNotice(bool empty) {
