@@ -10,7 +10,6 @@
 
 #include "core/qzr_app_obj.h"
 #include "core/qzr_http_private.h"
-#include "core/qzr_skin.h"
 #include "core/qzr_utility.h"
 #include "framework/qzr_msg_host.h"
 #include "platform/net/http_response_head.h"
@@ -534,19 +533,19 @@ void qzrHTTPConnection::replyToHTTPRequest() {
   // 3. Header fields and method.
   if (qzrWebLogOn(kQzrLogDetails))
     qzrWebLog(kQzrLogDetails, fmt::format("*****{}, \r\n {}====", path, fieldsLogText(request)));
-  // 4. Conditional request for an unchanged stored web file.
+  // 4. Conditional request for an unchanged stored web file. A skin file is always sent
+  // whole: its tag (its date) does not say which skin's file the browser holds, and the two
+  // skins' files can carry the same date (written in one tick of the file system's clock), so a
+  // 304 after a skin change would keep the other skin's file on the page.
   int64_t skin = 0;
   if (const auto match = request.field("If-None-Match"); match && !match->empty()) {
     const double date = sys::doubleValue(*match);
     if (qzrHttpPathIsConfined(path)) {
-      std::string file = qzrHttpfilepathRSA(path);
-      if (file.find("/skin/") != std::string::npos) {
+      // The skin folder is recognised in the path asked for, in any case, as the route does.
+      if (sys::asciiLower(path).find("/skin/") != std::string::npos) {
         skin = kQzrHttpFlagSkin;
-        if (const int32_t index = qzrSkinIndex(); index >= 1)
-          file = sys::replaceAll(file, "/skin/", fmt::format("/skin{:02d}/", index));
-      }
-      if (const auto stored = qzrHttpFileDate(file); stored && *stored - date == 0.0) {
-        reply({304, request.method, std::nullopt, std::nullopt, kQzrHttpFlagAnalysis | skin, std::nullopt});
+      } else if (const auto stored = qzrHttpFileDate(qzrHttpfilepathRSA(path)); stored && *stored - date == 0.0) {
+        reply({304, request.method, std::nullopt, std::nullopt, kQzrHttpFlagAnalysis, std::nullopt});
         return;
       }
     }

@@ -427,6 +427,50 @@ TEST_F(HttpWebFileTest, DownloadedOnceThenServedFromTheCacheWithThe304Rule) {
   EXPECT_EQ(escaping->status, 404);
 }
 
+// A skin file is always sent whole, whatever tag the browser kept: the two skins' files can
+// carry one date (written within one tick of the file system's clock), so a 304 for the tag of
+// one skin's file would keep it on a page after a change to the other skin. Other web files keep
+// the 304 rule (the control).
+TEST_F(HttpServerTest, ASkinFileIsSentWholeAfterASkinChange) {
+  const struct {
+    const char* path;
+    const char* content;
+  } files[] = {{"/pub/skin/qzr.css", "body{background:#15181d}"},
+               {"/pub/skin01/qzr.css", "body{background:#f4f5f7}"},
+               {"/pub/plain.css", "p{margin:0}"}};
+  const auto date = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  for (const auto& file : files) {
+    const std::string stored = qzrHttpfilepath(file.path) + ".d";
+    ASSERT_TRUE(sys::createDirectories(fs::path(stored).parent_path()));
+    ASSERT_TRUE(sys::writeFileAtomic(stored, qzrPackWebFile(file.content, true, qzrWebDownloadKey())));
+    fs::last_write_time(stored, date);
+  }
+  auto fetch = [&](const std::string& target, const std::string& tag) {
+    RawRequest request{.target = target};
+    if (!tag.empty()) request.fields = {{"If-None-Match", tag}};
+    return exchange(request);
+  };
+  auto dark = fetch("/pub/skin/qzr.css", "");
+  ASSERT_TRUE(dark);
+  ASSERT_EQ(dark->status, 200);
+  EXPECT_EQ(qzrGunzip(dark->body), files[0].content);
+  const auto tag = dark->field("ETag");
+  ASSERT_TRUE(tag);
+  qzrSetSkinIndex(1);
+  auto light = fetch("/pub/skin/qzr.css", *tag);
+  ASSERT_TRUE(light);
+  EXPECT_EQ(light->status, 200);
+  EXPECT_EQ(qzrGunzip(light->body), files[1].content);
+  EXPECT_EQ(light->field("ETag"), tag) << "both skins' files carry one date";
+  qzrSetSkinIndex(0);
+
+  auto plain = fetch("/pub/plain.css", "");
+  ASSERT_TRUE(plain && plain->field("ETag"));
+  auto unchanged = fetch("/pub/plain.css", *plain->field("ETag"));
+  ASSERT_TRUE(unchanged);
+  EXPECT_EQ(unchanged->status, 304);
+}
+
 // The cache and the download server name files case-sensitively: a web file keeps the case
 // the page wrote ("/Investment_ajax/Inbox.htm", which the hub opens), while the routes still
 // match their prefixes in any case and the skin folder is recognised in any case.
