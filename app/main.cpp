@@ -7,13 +7,13 @@
 #include "app_options.h"
 #include "app_run.h"
 #include "app_registration.h"
-#include "core/qzr_file_write_queue.h"
 #include "platform/sys/allocator.h"
 #include "platform/sys/app_info.h"
 #include "platform/net/io_threads.h"
 #include "platform/sys/file.h"
 #include "platform/sys/home.h"
 #include "platform/sys/queue.h"
+#include "platform/sys/run_end.h"
 #include "platform/ui/webkit_web_engine.h"
 #include "window_run.h"
 
@@ -23,15 +23,13 @@ namespace {
 // indicator's font set-up, the stock database, the links' queues, the file writes.
 constexpr int kStartWorkers = 10;
 
-// Ends the run once what it wrote has reached its files. Work still running on background
-// threads (a picture download, a library being opened and initialised) is not waited for,
-// and the process ends without running static destructors or exit handlers: those would tear
-// down what that work is still using.
-[[noreturn]] void endRun(int status) {
-  // The web engine and everything it started go now, with its temporary folder.
+// Ends the process: the web engine and everything it started go, with its temporary folder;
+// then the run's background work is finished or given up (a picture download) and what it
+// wrote has reached its files (sys::endRun). Static destructors and exit handlers are not
+// run: nothing is left that needs them, and the end spends no time freeing what the run built.
+[[noreturn]] void endProcess(int status) {
   ui::WebKitWebEngine::endProcess();
-  qzrFileWriteQueue()->sync([] {});
-  sys::waitForLaterWrites();
+  status = sys::endRun(status);
   std::fflush(nullptr);
   std::_Exit(status);
 }
@@ -64,14 +62,14 @@ int main(int argc, char** argv) {
   }
   if (!options->home.empty()) sys::Home::setRoot(options->home);
   // Settings and the server list are saved on a background queue: no start-up step waits
-  // for a disk sync (endRun waits for the writes).
+  // for a disk sync (the end of the run waits for the writes).
   sys::setSavesInBackground(true);
   // The start-up opens the download and drawing libraries on workers while its links
   // connect, and making a thread waits for a library being opened: the threads the links
   // need are made first.
   sys::Queue::prepareWorkers(kStartWorkers);
   net::startIoThreads();
-  if (!options->walk.empty()) endRun(qzrRunWalkHeadless(*options));
-  if (options->headless) endRun(qzrRunHeadless(*options));
-  endRun(qzrRunWindow(*options));
+  if (!options->walk.empty()) endProcess(qzrRunWalkHeadless(*options));
+  if (options->headless) endProcess(qzrRunHeadless(*options));
+  endProcess(qzrRunWindow(*options));
 }

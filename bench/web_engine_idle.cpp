@@ -1,12 +1,14 @@
-// The web engine at rest: CPU time per second and proportional memory (PSS) of the client's
-// whole process tree (qzr-mobile and, once a page is shown, qzr-webengine with its Xvfb and
-// WebKit's processes), on the phone's home screen with no web page, and with one static page
-// shown (the service tab's 关于我们, the brand's about page) twice: with the engine's watch over
-// its pages and without it (QZR_WEBENGINE_WATCH=off), to give what the watch costs. The three
-// clients run side by side, headless with a walk against a qzr-sim in this process on the demo
-// ports, each from a new home, so they meet the same load; their trees' threads are sampled
-// (their CPU time in /proc) over the same seconds once they have settled (15 s after the start,
-// and with a page 10 s after the engine's processes are up).
+// The web engine at rest and with a page that moves: CPU time per second and proportional
+// memory (PSS) of the client's whole process tree (qzr-mobile and, once a page is shown,
+// qzr-webengine with its Xvfb and WebKit's processes), on the phone's home screen with no web
+// page, and with one static page shown (the service tab's 关于我们, the brand's about page) twice:
+// with the engine's watch over its pages and without it (QZR_WEBENGINE_WATCH=off), to give what
+// the watch costs. Three more clients show, in place of that page, a page whose only motion is
+// a 40-point box turning, one whose only motion is a CSS spinner, and the same page with its
+// box standing still. The clients run side by side, headless with a walk against a qzr-sim in
+// this process on the demo ports, each from a new home, so they meet the same load; their
+// trees' threads are sampled (their CPU time in /proc) over the same seconds once they have
+// settled (15 s after the start, and with a page 10 s after the engine's processes are up).
 //
 // Rows (ratio lines for scripts/bench.sh):
 //   web engine at rest, no page: tree CPU      ms of CPU per second (goal: under 1)
@@ -14,6 +16,9 @@
 //   web engine at rest, one page: tree CPU     ms of CPU per second, against the same page with
 //                                              the watch off (goal: a ratio of at most 1.1)
 //   web engine at rest, one page: tree PSS     MB, against the page with the watch off
+//   web page moving, turning box: tree CPU     ms of CPU per second, against the page with its
+//                                              box standing still (goal: at most 60)
+//   web page moving, CSS spinner: tree CPU     the same for the spinner
 //
 // When it may, the program moves into a network namespace of its own first (as
 // bench_app_startup does), so the demo ports cannot clash with another qzr-sim.
@@ -39,6 +44,9 @@
 #include <thread>
 #include <vector>
 
+#include "core/qzr_http_private.h"
+#include "core/qzr_web_stored_form.h"
+#include "platform/sys/file.h"
 #include "platform/sys/spawn.h"
 #include "sim/engine/sim_roles.h"
 #include "sim/engine/simulator.h"
@@ -131,11 +139,40 @@ struct AtRest {
   std::string processes;
 };
 
+// A page shown as the about page: the shipped one's heading and texts around a 40-point box
+// styled with `style`, and `shape` (a box or a spinner).
+std::string aboutPageWith(const std::string& style, const std::string& shape) {
+  return "<!DOCTYPE html><html lang=\"zh-CN\"><head><meta charset=\"utf-8\">"
+         "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\"><title>关于我们</title>"
+         "<link rel=\"stylesheet\" href=\"/pub/skin/qzr.css\"><style>" + style + "</style></head><body>"
+         "<h1>关于我们</h1><div class=\"box\"><p>qzr证券移动客户端</p></div>" + shape +
+         "<p>提供沪深行情、K线与分时走势、自选股、资讯、证券交易、融资融券、基金与股转交易。</p>"
+         "<p class=\"note\">行情及资讯仅供参考，不构成投资建议。投资有风险，入市需谨慎。</p></body></html>";
+}
+
+const std::string kTurningBox = aboutPageWith(
+    "#turn{width:40px;height:40px;margin:20px;background:#c00000;animation:turn 2s linear infinite}"
+    "@keyframes turn{to{transform:rotate(360deg)}}", "<div id=\"turn\"></div>");
+const std::string kStillBox = aboutPageWith("#turn{width:40px;height:40px;margin:20px;background:#c00000}", "<div id=\"turn\"></div>");
+const std::string kSpinner = aboutPageWith(
+    "#spin{width:32px;height:32px;margin:20px;border:4px solid #ddd;border-top-color:#1a73e8;border-radius:50%;"
+    "animation:spin .8s linear infinite}@keyframes spin{to{transform:rotate(360deg)}}", "<div id=\"spin\"></div>");
+
+// Puts `page` in place of the about page in a new home: its web-file cache's folder "service"
+// holds it alone, stored as the client stores it, so the first start copies no other.
+void placeAboutPage(const fs::path& home, const std::string& page) {
+  const fs::path file = home / "Library/Documents/HttpServer/qzrSite/service/about.htm.d";
+  sys::createDirectories(file.parent_path());
+  sys::writeFileAtomic(file, qzrPackWebFile(page, qzrhttpfileIsEnc("about.htm"), qzrDefaultWebDownloadKey()));
+}
+
 // A client running a walk, its tree sampled.
 class IdleClient {
  public:
-  IdleClient(const fs::path& home, const fs::path& walk, bool withPage, std::vector<std::string> extraEnvironment)
+  IdleClient(const fs::path& home, const fs::path& walk, bool withPage, std::vector<std::string> extraEnvironment,
+             const std::string& aboutPage = {})
       : withPage_(withPage) {
+    if (!aboutPage.empty()) placeAboutPage(home, aboutPage);
     sys::SpawnOptions options;
     options.program = client;
     options.args = {"--headless", "--device", "phone", "--home", home.string(), "--walk", walk.string(),
@@ -258,19 +295,27 @@ int main(int argc, char** argv) {
   writeFile(folder / "page.walk", start +
                                       "tap 288,548\nwait text \"服务器测速\"\nscroll 160,400 400\ntap \"关于我们\"\n"
                                       "wait web 60\npause 300\n");
-  AtRest idle, page, unwatched;
+  AtRest idle, page, unwatched, still, turning, spinning;
   {
     // Side by side, each from a new home (the walks start at the first start's disclaimer).
     IdleClient idleClient(folder / "idle-home", folder / "idle.walk", false, {});
     IdleClient pageClient(folder / "page-home", folder / "page.walk", true, {});
     IdleClient unwatchedClient(folder / "unwatched-home", folder / "page.walk", true, {"QZR_WEBENGINE_WATCH=off"});
-    const auto settled = std::max({idleClient.settled(), pageClient.settled(), unwatchedClient.settled()});
+    IdleClient stillClient(folder / "still-home", folder / "page.walk", true, {}, kStillBox);
+    IdleClient turningClient(folder / "turning-home", folder / "page.walk", true, {}, kTurningBox);
+    IdleClient spinningClient(folder / "spinning-home", folder / "page.walk", true, {}, kSpinner);
+    const std::vector<IdleClient*> clients{&idleClient, &pageClient, &unwatchedClient, &stillClient, &turningClient, &spinningClient};
+    auto settled = idleClient.settled();
+    for (IdleClient* c : clients) settled = std::max(settled, c->settled());
     std::this_thread::sleep_until(settled);
-    for (IdleClient* c : {&idleClient, &pageClient, &unwatchedClient}) c->begin();
+    for (IdleClient* c : clients) c->begin();
     std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
     idle = idleClient.end();
     page = pageClient.end();
     unwatched = unwatchedClient.end();
+    still = stillClient.end();
+    turning = turningClient.end();
+    spinning = spinningClient.end();
   }
   std::error_code ignored;
   fs::remove_all(folder, ignored);
@@ -285,5 +330,9 @@ int main(int argc, char** argv) {
                             "ms/s", "ratio<=1.1", note(page) + "; reference: the same page with the watch off, " + note(unwatched)});
   qzrbench::printRatioLine({"web engine at rest, one page: tree PSS", "spawn", page.pssMegabytes, unwatched.pssMegabytes, "MB",
                             "-", note(page) + "; reference: the same page with the watch off"});
+  qzrbench::printRatioLine({"web page moving, turning box: tree CPU", "spawn", turning.cpuMsPerSecond, still.cpuMsPerSecond,
+                            "ms/s", "project<=60", note(turning) + "; reference: its box standing still, " + note(still)});
+  qzrbench::printRatioLine({"web page moving, CSS spinner: tree CPU", "spawn", spinning.cpuMsPerSecond, still.cpuMsPerSecond,
+                            "ms/s", "project<=60", note(spinning) + "; reference: the box standing still"});
   return 0;
 }

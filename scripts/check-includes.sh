@@ -15,7 +15,10 @@ cmake -S "$root" -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=Release -DQZR_UNITY=OFF -
 python3 - "$dir/compile_commands.json" "$filter" "${QZR_JOBS:-$(nproc)}" <<'PY'
 import json, re, subprocess, sys
 from concurrent.futures import ThreadPoolExecutor
-entries = [e for e in json.load(open(sys.argv[1])) if re.search(sys.argv[2], e["file"])]
+# The benchmark built against TA-Lib includes headers its build fetches first; the same file
+# is checked without them.
+entries = [e for e in json.load(open(sys.argv[1]))
+           if re.search(sys.argv[2], e["file"]) and "QZR_BENCH_HAVE_TALIB" not in e["command"]]
 def check(e):
     cmd = e["command"] + " -fsyntax-only"
     r = subprocess.run(cmd, shell=True, cwd=e["directory"], capture_output=True, text=True)

@@ -177,6 +177,32 @@ ImagePtr imageFromARGB32(const void* data, int width, int height, int stride, do
   return std::make_shared<Image>(std::make_shared<Image::Pixels>(s), scale);
 }
 
+bool patchARGB32(ImagePtr& image, const void* data, int x, int y, int width, int height, int stride) {
+  if (!image || !data || x < 0 || y < 0 || width <= 0 || height <= 0 || stride < width * 4 ||
+      x > image->pixelWidth() - width || y > image->pixelHeight() - height)
+    return false;
+  cairo_surface_t* s = image->pixels()->surface();
+  if (cairo_image_surface_get_format(s) != CAIRO_FORMAT_ARGB32) return false;
+  // Held elsewhere (a picture being written, a test's copy): the patch goes into a copy.
+  if (image.use_count() > 1 || image->pixels().use_count() > 1) {
+    cairo_surface_flush(s);
+    ImagePtr copy = imageFromARGB32(cairo_image_surface_get_data(s), image->pixelWidth(), image->pixelHeight(),
+                                    cairo_image_surface_get_stride(s), image->scale());
+    if (!copy) return false;
+    image = std::move(copy);
+    s = image->pixels()->surface();
+  }
+  cairo_surface_flush(s);
+  unsigned char* to = cairo_image_surface_get_data(s);
+  const int toStride = cairo_image_surface_get_stride(s);
+  const auto* from = static_cast<const unsigned char*>(data);
+  for (int row = 0; row < height; ++row)
+    std::memcpy(to + static_cast<std::size_t>(y + row) * toStride + static_cast<std::size_t>(x) * 4,
+                from + static_cast<std::size_t>(row) * stride, static_cast<std::size_t>(width) * 4);
+  cairo_surface_mark_dirty(s);
+  return true;
+}
+
 int Image::pixelWidth() const { return pixels_->width(); }
 
 int Image::pixelHeight() const { return pixels_->height(); }

@@ -23,6 +23,7 @@
 
 #include "platform/net/io_context_internal.h"
 #include "platform/sys/queue.h"
+#include "platform/sys/run_end.h"
 
 namespace net {
 namespace detail {
@@ -196,9 +197,9 @@ private:
 // accepts take the contexts in turn, so many of them spread over every thread; everything
 // else shares the first context, whose one thread runs its work in the order posted (a link
 // that closes its connection and then opens a new one has the close done first).
-// The contexts are deliberately never destroyed: at exit the threads are stopped and joined,
-// and handlers still queued (holding sockets) are left alone instead of being torn down
-// while other static objects may already be gone.
+// The contexts are deliberately never destroyed: at the end of the run (sys::endRun) the
+// threads are stopped and joined, before exit() destroys the static objects their handlers
+// use, and handlers still queued (holding sockets) are left alone instead of being torn down.
 thread_local boost::asio::io_context* t_threadContext = nullptr;
 
 class IoThreads {
@@ -217,14 +218,17 @@ public:
         context->run();
       });
     }
+    sys::addRunEndStep([this] { stop(); });
   }
-  ~IoThreads() {
+  ~IoThreads() { stop(); }
+  // Stops the threads once their handlers in progress have returned.
+  void stop() {
     work_.clear();
     for (auto* context : contexts_) {
       context->stop();
     }
     for (auto& thread : threads_) {
-      thread.join();
+      if (thread.joinable()) thread.join();
     }
   }
   boost::asio::io_context& shared() { return *contexts_.front(); }

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/sys/loaded_library.h"
+#include "platform/sys/run_end.h"
 #include "platform/sys/text.h"
 #include "platform/sys/url.h"
 
@@ -229,6 +230,11 @@ std::size_t onUrlBody(char* data, std::size_t size, std::size_t count, void* use
   return length;
 }
 
+// A load gives up once the end of the run has begun (libcurl asks at least once a second):
+// the end waits for the work of the queues, and a picture download may otherwise wait for its
+// answer for half a minute.
+int onUrlProgress(void*, curl_off_t, curl_off_t, curl_off_t, curl_off_t) { return sys::runEnding() ? 1 : 0; }
+
 UrlErrorKind errorKindOf(CURLcode code, bool tooLarge) {
   if (tooLarge) return UrlErrorKind::TooLarge;
   switch (code) {
@@ -334,6 +340,7 @@ UrlResult fetch(const UrlRequest& request, const UrlLoadOptions& options, const 
   if (!first || !passesUrlRules(*first, options)) {
     return failedLoad(std::move(result), UrlErrorKind::Refused, "the URL is not one this load may reach");
   }
+  if (sys::runEnding()) return failedLoad(std::move(result), UrlErrorKind::Failed, "the run is ending");
   const CurlCalls& calls = curlCalls();
   if (!calls.error.empty()) return failedLoad(std::move(result), UrlErrorKind::Failed, calls.error);
   std::unique_ptr<CURL, CurlEasyFree> curl(calls.easy_init());
@@ -355,6 +362,8 @@ UrlResult fetch(const UrlRequest& request, const UrlLoadOptions& options, const 
   calls.easy_setopt(c, CURLOPT_HEADERDATA, &transfer);
   calls.easy_setopt(c, CURLOPT_WRITEFUNCTION, &onUrlBody);
   calls.easy_setopt(c, CURLOPT_WRITEDATA, &transfer);
+  calls.easy_setopt(c, CURLOPT_NOPROGRESS, 0L);
+  calls.easy_setopt(c, CURLOPT_XFERINFOFUNCTION, &onUrlProgress);
   if (options.connectTimeout.count() > 0) {
     calls.easy_setopt(c, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(options.connectTimeout.count()));
   }

@@ -240,7 +240,7 @@ void writeFileAtomicLater(const fs::path& path, std::string bytes, unsigned mode
     if (done) it->second.done.push_back(std::move(done));
   }
   if (!fresh) return;  // the write already queued for this file takes the newest bytes
-  writes.queue->async([path, &writes] {
+  const auto write = [path, &writes] {
     LaterWrites::Pending job;
     {
       std::lock_guard lock(writes.mutex);
@@ -251,7 +251,9 @@ void writeFileAtomicLater(const fs::path& path, std::string bytes, unsigned mode
     }
     const bool ok = writeFileAtomic(path, job.bytes, job.mode);
     for (auto& done : job.done) done(ok);
-  });
+  };
+  // Once the run has ended the queues take no work: the save is written here and now.
+  if (!writes.queue->async(write)) write();
 }
 
 void waitForLaterWrites() { laterWrites().queue->sync([] {}); }

@@ -70,11 +70,11 @@ bool writeCacheFile(const std::filesystem::path& path, std::string_view bytes, u
 // not wait for the disk (the write syncs the new file before the rename). Writes run in the
 // order they were asked for; a file asked for again before its write has started is written
 // once, with the newest bytes. `done`, when given, runs on that queue with the result of the
-// write that carried these bytes.
+// write that carried these bytes. The end of the run (sys::endRun) waits for these writes;
+// once it has closed the queues, the write is made in the caller.
 void writeFileAtomicLater(const std::filesystem::path& path, std::string bytes, unsigned mode = 0600,
                           std::function<void(bool)> done = {});
-// Waits until every write asked for so far has ended (before reading such a file again, and
-// before the process ends).
+// Waits until every write asked for so far has ended (before reading such a file again).
 void waitForLaterWrites();
 
 // Whether the stores that save after every change (the user defaults, the server list) hand

@@ -77,7 +77,7 @@ public:
   // Pumps in real time without moving a virtual clock, as drain() does, until done()
   // answers true (re-checked whenever work is posted or tracked work ends) or `realSeconds`
   // have passed (negative: no limit). Answers done()'s last answer. For tests that wait for
-  // other threads.
+  // other threads, and for the end of the run (sys::endRun).
   bool pumpUntil(const std::function<bool()>& done, double realSeconds);
   // Pumps in real time until the main loop has nothing to run and nothing is in flight
   // (sys::Activity::isQuiet): whatever other threads were about to do has happened. False

@@ -21,6 +21,34 @@ thread_local Queue* t_currentQueue = nullptr;
 
 std::atomic<Queue::TurnPause> g_turnPause{nullptr};
 
+// Work the queues have taken and not run to its end (its function destroyed too), and whether
+// they take work at all: the end of the run closes them.
+struct QueueWork {
+  std::atomic<long long> unfinished{0};
+  std::atomic<bool> closed{false};
+  std::atomic<bool> endWaits{false};  // the end of the run waits for unfinished work
+};
+
+QueueWork& queueWork() {
+  static auto* work = new QueueWork;  // used by workers until the process is gone
+  return *work;
+}
+
+void finishWork() {
+  QueueWork& work = queueWork();
+  if (work.unfinished.fetch_sub(1) == 1 && work.endWaits.load()) MainLoop::shared().wake();
+}
+
+// Counts new work; false, with nothing counted, once the queues are closed. Counted before
+// the look at `closed`, so the close either sees the work or the work sees the close.
+bool admitWork() {
+  QueueWork& work = queueWork();
+  work.unfinished.fetch_add(1);
+  if (!work.closed.load()) return true;
+  finishWork();
+  return false;
+}
+
 // Worker threads shared by every queue. A worker starts whenever more jobs wait than there
 // are idle workers (up to kMaxWorkers); a worker idle for kIdleExit ends.
 class WorkerPool {
@@ -86,7 +114,9 @@ private:
       ++idle_;
       const bool woken = cv_.wait_for(lock, kIdleExit, [this] { return !jobs_.empty(); });
       --idle_;
-      if (!woken) {
+      // Once the queues are closed an idle worker stays asleep: a thread that ends runs its
+      // thread-local destructors, which may use what the end of the process destroys.
+      if (!woken && !queueWork().closed.load()) {
         --workers_;
         return;
       }
@@ -149,35 +179,40 @@ bool Queue::isCurrent() const {
   return t_currentQueue == this;
 }
 
-void Queue::async(std::function<void()> fn) {
-  if (!fn) return;
-  switch (kind_) {
-    case Kind::Main:
-      MainLoop::shared().post(std::move(fn));
-      return;
-    case Kind::Concurrent:
-      Activity::begin();
-      WorkerPool::shared().submit([self = shared_from_this(), fn = std::move(fn)] {
-        Queue* outer = t_currentQueue;
-        t_currentQueue = self.get();
-        fn();
-        t_currentQueue = outer;
-        Activity::end();
-      });
-      return;
-    case Kind::Serial:
-      if (pushSerial(std::move(fn))) WorkerPool::shared().submit([self = shared_from_this()] { self->drainSerial(); });
-      return;
+bool Queue::async(std::function<void()> fn) { return async(std::move(fn), Runner()); }
+
+bool Queue::async(std::function<void()> fn, const Runner& runner) {
+  if (!fn) return true;
+  if (kind_ == Kind::Main) {
+    MainLoop::shared().post(std::move(fn));
+    return true;
   }
+  if (!admitWork()) return false;
+  submit(std::move(fn), runner ? &runner : nullptr);
+  return true;
 }
 
-void Queue::async(std::function<void()> fn, const Runner& runner) {
-  if (!fn) return;
-  if (kind_ != Kind::Serial || !runner) {
-    async(std::move(fn));
+void Queue::submit(std::function<void()> fn, const Runner* runner) {
+  if (kind_ == Kind::Concurrent) {
+    Activity::begin();
+    WorkerPool::shared().submit([self = shared_from_this(), fn = std::move(fn)]() mutable {
+      self->runHere(fn);
+      fn = nullptr;
+      Activity::end();
+      finishWork();
+    });
     return;
   }
-  if (pushSerial(std::move(fn))) runner([self = shared_from_this()] { self->drainSerial(kRunnerTurnItems); });
+  if (!pushSerial(std::move(fn))) return;
+  if (runner) (*runner)([self = shared_from_this()] { self->drainSerial(kRunnerTurnItems); });
+  else WorkerPool::shared().submit([self = shared_from_this()] { self->drainSerial(); });
+}
+
+void Queue::runHere(const std::function<void()>& fn) {
+  Queue* outer = t_currentQueue;
+  t_currentQueue = this;
+  fn();
+  t_currentQueue = outer;
 }
 
 bool Queue::pushSerial(std::function<void()> fn) {
@@ -221,6 +256,7 @@ void Queue::drainSerial(std::size_t limit) {
     if (ranOne) Activity::end();
     fn();
     fn = nullptr;
+    finishWork();
     ranOne = true;
     if (TurnPause pause = g_turnPause.load(std::memory_order_acquire)) pause();
   }
@@ -236,9 +272,30 @@ void Queue::sync(const std::function<void()>& fn) {
     return;
   }
   auto state = std::make_shared<SyncState>();
-  async([&fn, state] { runAndSignal(fn, *state); });
+  auto run = [&fn, state] { runAndSignal(fn, *state); };
+  if (kind_ == Kind::Main) {
+    MainLoop::shared().post(std::move(run));
+  } else if (admitWork()) {
+    submit(std::move(run), nullptr);
+  } else {
+    runHere(fn);
+    return;
+  }
   waitFor(*state);
 }
+
+bool Queue::waitUntilIdle(double realSeconds) {
+  QueueWork& work = queueWork();
+  work.endWaits.store(true);
+  return MainLoop::shared().pumpUntil([&work] { return work.unfinished.load() == 0; }, realSeconds);
+}
+
+bool Queue::closeAll(double realSeconds) {
+  queueWork().closed.store(true);
+  return waitUntilIdle(realSeconds);
+}
+
+long long Queue::unfinished() { return queueWork().unfinished.load(); }
 
 void Queue::after(double seconds, std::function<void()> fn) {
   if (!fn) return;

@@ -4,6 +4,8 @@
 // is busy (so work that blocks, for instance in a sync to the main loop, never starves other
 // queues) and shrinks when workers stay idle. A queue with pending work stays alive until
 // the work has run. Each item counts as sys::Activity from submission until it has run.
+// The end of the run (sys::endRun) waits until the queues have run their work, then closes
+// them: work handed to a queue afterwards is dropped unrun.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -34,7 +36,9 @@ public:
   // True when the calling code runs on this queue.
   bool isCurrent() const;
 
-  void async(std::function<void()> fn);
+  // Answers false, dropping `fn` unrun, once the queues are closed (the main queue always
+  // takes work: it runs only while the main loop is pumped).
+  bool async(std::function<void()> fn);
   // Runs a queue's turn (a function to call once) on a thread of the caller's choosing.
   using Runner = std::function<void(std::function<void()>)>;
   // As async, but when a serial queue is idle its turn (this work and what is queued behind
@@ -42,11 +46,13 @@ public:
   // `runner` instead of a worker: a caller on a thread that runs handed work right after its
   // own (a network thread) saves the queue a thread change. The queue stays serial either
   // way. Other kinds of queue ignore the runner.
-  void async(std::function<void()> fn, const Runner& runner);
+  bool async(std::function<void()> fn, const Runner& runner);
   static constexpr std::size_t kRunnerTurnItems = 16;
   // Runs `fn` on the queue and waits for it. Called from the queue itself (or for the main
   // queue, from the main thread) it runs at once, instead of waiting for itself forever.
-  // A main loop pumping in runUntil/runFor serves syncs to the main queue.
+  // A main loop pumping in runUntil/runFor serves syncs to the main queue. Once the queues
+  // are closed it runs at once on the calling thread, as the queue's (nothing else runs on a
+  // closed queue).
   void sync(const std::function<void()>& fn);
   // Runs `fn` on the queue once `seconds` have passed on sys::Clock.
   void after(double seconds, std::function<void()> fn);
@@ -59,6 +65,17 @@ public:
   static void prepareWorkers(int count);
   // Waits until the prepared workers exist. sys::LoadedLibraries opens a library only then.
   static void waitForPreparedWorkers();
+
+  // The end of the run (sys::endRun), on the main thread. Serves the main loop (without
+  // moving a virtual clock) until no work handed to a queue waits or runs; false when some
+  // still does after `realSeconds`.
+  static bool waitUntilIdle(double realSeconds);
+  // Closes every queue for good: work handed to one afterwards is dropped, a sync runs on
+  // its caller, and idle workers stay asleep. Then waits, as waitUntilIdle, for the work
+  // handed over before.
+  static bool closeAll(double realSeconds);
+  // Items handed to queues (not the main queue) that have not run to their end.
+  static long long unfinished();
 
   // Called on every serial queue's turn after each item has run and before the turn looks for
   // the next one, on the turn's thread (nullptr, the default: nothing is called). Process-wide;
@@ -76,6 +93,10 @@ private:
   void drainSerial(std::size_t limit = SIZE_MAX);
   // Queues a serial queue's work; true when the queue was idle, so its turn must be started.
   bool pushSerial(std::function<void()> fn);
+  // Hands over work the queues have taken (counted as unfinished until it has run).
+  void submit(std::function<void()> fn, const Runner* runner);
+  // Runs `fn` on the calling thread as this queue's work.
+  void runHere(const std::function<void()>& fn);
 
   const Kind kind_;
   const std::string label_;

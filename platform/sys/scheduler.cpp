@@ -95,7 +95,7 @@ std::size_t Scheduler::removeOwned(const void* owner) {
 
 std::optional<double> Scheduler::nextDeadline() const {
   std::lock_guard lock(mutex_);
-  if (entries_.empty()) return std::nullopt;
+  if (closed_ || entries_.empty()) return std::nullopt;
   return entries_.begin()->first.first;
 }
 
@@ -117,10 +117,11 @@ void Scheduler::dispatch(Entry& entry, bool waitForIt) {
     return;
   }
   auto completion = std::make_shared<Completion>();
-  entry.target->async([fn = std::move(entry.fn), completion] {
+  const bool taken = entry.target->async([fn = std::move(entry.fn), completion] {
     fn();
     completion->signal();
   });
+  if (!taken) return;  // the queues are closed
   if (MainLoop::isMainThread()) MainLoop::shared().pumpUntil([&] { return completion->isDone(); });
   else completion->wait();
 }
@@ -130,7 +131,7 @@ void Scheduler::dispatchDue() {
   {
     std::lock_guard lock(mutex_);
     const double now = Clock::now();
-    while (!entries_.empty() && entries_.begin()->first.first <= now) {
+    while (!closed_ && !entries_.empty() && entries_.begin()->first.first <= now) {
       auto it = entries_.begin();
       deadlines_.erase(it->first.second);
       due.push_back(std::move(it->second));
@@ -146,7 +147,7 @@ void Scheduler::advanceVirtual(double time) {
     Entry entry;
     {
       std::lock_guard lock(mutex_);
-      if (!Clock::isVirtual()) return;
+      if (closed_ || !Clock::isVirtual()) return;
       if (entries_.empty() || entries_.begin()->first.first > time) break;
       auto it = entries_.begin();
       if (it->first.first > Clock::now()) setVirtualNow(it->first.first);
@@ -186,12 +187,20 @@ void Scheduler::clear() {
   }
 }
 
+void Scheduler::close() {
+  {
+    std::lock_guard lock(mutex_);
+    closed_ = true;
+  }
+  cv_.notify_all();
+}
+
 void Scheduler::realLoop() {
   // Named so that a profile or /proc tells its wake-ups from the others'.
   pthread_setname_np(pthread_self(), "qzr-timer");
   std::unique_lock lock(mutex_);
   for (;;) {
-    if (Clock::isVirtual() || entries_.empty()) {
+    if (closed_ || Clock::isVirtual() || entries_.empty()) {
       cv_.wait(lock);
       continue;
     }

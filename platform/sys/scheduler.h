@@ -47,6 +47,9 @@ public:
   // they keep their remaining delays. `change` returns the new "now".
   void switchClock(const std::function<double(double oldNow)>& change);
   void clear();
+  // The end of the run: no entry is handed out any more, whatever the clock does (entries
+  // added later are kept unrun as well).
+  void close();
 
 private:
   struct Entry {
@@ -66,6 +69,7 @@ private:
   std::map<Key, Entry> entries_;
   std::unordered_map<Id, double> deadlines_;
   Id nextId_ = 1;
+  bool closed_ = false;
 };
 
 // Used by the scheduler to move the virtual clock.

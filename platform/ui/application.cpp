@@ -58,6 +58,17 @@ void resetPlatformState() {
   clearUiWarnings();
 }
 
+namespace {
+
+Application::BackgroundListener& backgroundListener() {
+  static Application::BackgroundListener listener = nullptr;
+  return listener;
+}
+
+}  // namespace
+
+void Application::setBackgroundListener(BackgroundListener listener) { backgroundListener() = listener; }
+
 Application& Application::shared() {
   static sys::SharedState<Application> app("ui", [](Application&) { resetPlatformState(); });
   return app.get();
@@ -184,6 +195,7 @@ void Application::enterBackground() {
   state_ = ApplicationState::Background;
   if (auto d = delegate()) d->applicationDidEnterBackground();
   nc.post(ApplicationDidEnterBackgroundNotification);
+  if (backgroundListener()) backgroundListener()();
 }
 
 void Application::registerForRemoteNotificationTypes(unsigned types) {
@@ -220,6 +232,7 @@ void Application::enterForeground(const sys::Value* payload) {
     state_ = ApplicationState::Inactive;
     if (auto d = delegate()) d->applicationWillEnterForeground();
     nc.post(ApplicationWillEnterForegroundNotification);
+    if (backgroundListener()) backgroundListener()();
   }
   // The push the user opened the application from arrives before it becomes active.
   if (payload) deliverRemoteNotification(*payload);

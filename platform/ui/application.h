@@ -169,6 +169,12 @@ public:
   // active). Each step tells the delegate, then posts its notification.
   void enterBackground();
   void enterForeground();
+  // What hears (main thread) that the application went to the background or came back from
+  // it, once the move is done: what it shows left the screen or came back. One listener; the
+  // web views set it.
+  using BackgroundListener = void (*)();
+  static void setBackgroundListener(BackgroundListener listener);
+  bool inBackground() const { return state_ == ApplicationState::Background; }
   // Focus lost and regained while in the foreground (a window host's focus): will resign
   // active (nothing unless active), did become active (nothing unless inactive).
   void resignActive();

@@ -8,6 +8,7 @@
 
 #include "platform/gfx/context.h"
 #include "platform/sys/shared_instance.h"
+#include "platform/ui/application.h"
 #include "platform/ui/headless_web_engine.h"
 #include "platform/ui/scroll_view.h"
 
@@ -55,6 +56,13 @@ void hiddenChanged(View& changed) {
     if (views[i]->engine() && views[i]->isDescendantOf(&changed)) views[i]->engine()->viewMayBeShown();
 }
 
+// The application went to the background or came back: every page left the screen or came back.
+void backgroundChanged() {
+  auto& views = liveWebViews();
+  for (std::size_t i = 0; i < views.size(); ++i)
+    if (views[i]->engine()) views[i]->engine()->viewMayBeShown();
+}
+
 }  // namespace
 
 void WebView::setDefaultEngineFactory(EngineFactory factory) {
@@ -74,7 +82,8 @@ WebView::WebView(gfx::Rect frame) : View(frame) {
   addSubview(scroll_);
   setBackgroundColor(gfx::Color::white());
   setEngine(defaultFactory()());
-  static const bool listening = (View::setHiddenListener(hiddenChanged), true);
+  static const bool listening =
+      (View::setHiddenListener(hiddenChanged), Application::setBackgroundListener(backgroundChanged), true);
   (void)listening;
   liveWebViews().push_back(this);
 }
@@ -282,7 +291,7 @@ void WebView::engineDidStartPage(const URLRequest& request, WebViewNavigationTyp
 }
 
 bool WebView::engineViewShown() const {
-  if (!window()) return false;
+  if (!window() || Application::shared().inBackground()) return false;
   for (const View* v = this; v; v = v->superview())
     if (v->isHidden()) return false;
   return true;

@@ -104,8 +104,8 @@ public:
   // confirm as answered no.
   virtual void engineAlert(const std::string& message, std::function<void()> closed) = 0;
   virtual void engineConfirm(const std::string& message, std::function<void(bool)> answer) = 0;
-  // Whether the view is on screen now (in a window, nothing up to it hidden): an engine may
-  // leave a hidden view's page unloaded until it is drawn.
+  // Whether the view is on screen now (in a window, nothing up to it hidden, the application
+  // not in the background): an engine may leave a hidden view's page unloaded until it is drawn.
   virtual bool engineViewShown() const { return true; }
   // A load the engine held while the view was off screen begins now.
   virtual void engineDidBeginLoad() {}

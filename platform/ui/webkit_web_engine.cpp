@@ -34,6 +34,7 @@
 #include "platform/sys/message_pipe.h"
 #include "platform/sys/spawn.h"
 #include "platform/sys/thread_rule.h"
+#include "platform/ui/application.h"
 
 namespace ui {
 
@@ -277,6 +278,15 @@ class EngineProcess : public std::enable_shared_from_this<EngineProcess> {
     }
   }
 
+  // Sends `m` with a number of its own, whose answer may come at any time (a view's wait for its
+  // page's next change).
+  long requestUnbounded(json m) {
+    const long id = nextCall_++;
+    m["id"] = id;
+    send(m);
+    return id;
+  }
+
   // Sends `m` with a number of its own, whose answer is due within the deadline.
   long request(json m) {
     const long id = nextCall_++;
@@ -382,7 +392,8 @@ class EngineProcess : public std::enable_shared_from_this<EngineProcess> {
   }
 
   void read() {
-    while (auto m = sys::readPipeMessage(fd_)) {
+    sys::PipeReader reader(fd_);
+    while (auto m = reader.read()) {
       const json head = json::parse(m->head, nullptr, false);
       const std::string t = head.is_object() ? head.value("t", "") : "";
       bool post = true;
@@ -553,8 +564,6 @@ class EngineProcess : public std::enable_shared_from_this<EngineProcess> {
       engine->processTitle(m.value("title", ""));
     } else if (t == "failed") {
       engine->processFailed(WebError{m.value("code", -1L), m.value("domain", ""), m.value("description", ""), m.value("url", "")});
-    } else if (t == "damaged") {
-      engine->processDamaged();
     } else if (t == "frame") {
       engine->processFrame(m.value("id", 0L), message);
     } else if (t == "evaluated") {
@@ -726,6 +735,8 @@ bool WebKitWebEngine::attach(bool mayStart) {
   frame_ = nullptr;
   frameStale_ = true;
   frameRequest_ = 0;
+  frameWaits_ = false;
+  frameHeld_ = false;
   drawing_.reset();
   pageShown_ = true;
   pageProcess_ = 0;
@@ -758,10 +769,7 @@ void WebKitWebEngine::setPageShown(bool shown) {
   pageShown_ = shown;
   frameStale_ = true;
   // A hidden page gives no picture: one asked for is given up (its late answer is dropped).
-  if (!shown) {
-    frameRequest_ = 0;
-    drawing_.reset();
-  }
+  if (!shown) dropFrameRequest();
   process_->send({{"t", "visible"}, {"v", id_}, {"shown", shown}});
 }
 
@@ -842,28 +850,90 @@ void WebKitWebEngine::setViewSize(gfx::Size points) {
 }
 
 void WebKitWebEngine::requestFrame() {
-  if (frameRequest_ || !frameStale_ || !attached_ || !process_->alive()) return;
-  frameStale_ = false;
-  frameRequest_ = process_->request({{"t", "snapshot"}, {"v", id_}});
-  drawing_.emplace();
+  if (!attached_ || !process_->alive()) return;
+  if (frameStale_) {
+    // The whole page painted anew (it loaded, came back on screen, took a new size, or the
+    // view holds no picture of it): the view is drawing until it comes. It takes the place of
+    // a wait for changes.
+    if (frameRequest_ && !frameWaits_) return;
+    frameStale_ = false;
+    frameWaits_ = false;
+    frameRequest_ = process_->request({{"t", "snapshot"}, {"v", id_}, {"kind", "page"}});
+    drawing_.emplace();
+    return;
+  }
+  if (frameRequest_ || !frameHeld_) return;
+  // The view waits for the page's next change: answered with the parts that changed since the
+  // picture it holds, whenever that is (a page that stands still never answers).
+  frameWaits_ = true;
+  frameRequest_ = process_->requestUnbounded({{"t", "snapshot"}, {"v", id_}, {"kind", "changes"}, {"base", true}});
 }
 
-gfx::ImagePtr WebKitWebEngine::imageOf(const sys::PipeMessage& message) const {
+void WebKitWebEngine::dropFrameRequest() {
+  // The engine counts the parts it sends as taken: a view that drops them needs the whole page.
+  if (frameRequest_) {
+    frameHeld_ = false;
+    frameStale_ = true;
+  }
+  frameRequest_ = 0;
+  frameWaits_ = false;
+  drawing_.reset();
+}
+
+bool WebKitWebEngine::drawFrame(const sys::PipeMessage& message, gfx::ImagePtr& picture) const {
   const json head = json::parse(message.head, nullptr, false);
-  if (!head.is_object()) return nullptr;
-  const int w = head.value("w", 0), h = head.value("h", 0), stride = head.value("stride", 0);
-  if (w <= 0 || h <= 0 || stride < w * 4 || message.bytes.size() < static_cast<std::size_t>(stride) * static_cast<std::size_t>(h))
-    return nullptr;
-  return gfx::imageFromARGB32(message.bytes.data(), w, h, stride, w / size_.width);
+  if (!head.is_object()) return false;
+  const int w = head.value("w", 0), h = head.value("h", 0);
+  const auto parts = head.find("parts");
+  if (w <= 0 || h <= 0 || parts == head.end() || !parts->is_array()) return false;
+  bool sameSize = picture && picture->pixelWidth() == w && picture->pixelHeight() == h;
+  std::size_t offset = 0;
+  for (const auto& part : *parts) {
+    if (!part.is_object()) return false;
+    const int x = part.value("x", -1), y = part.value("y", -1), pw = part.value("w", 0), ph = part.value("h", 0);
+    const int stride = part.value("stride", 0);
+    const std::size_t size = static_cast<std::size_t>(std::max(stride, 0)) * static_cast<std::size_t>(std::max(ph, 0));
+    if (pw <= 0 || ph <= 0 || stride < pw * 4 || message.bytes.size() - offset < size) return false;
+    const char* pixels = message.bytes.data() + offset;
+    offset += size;
+    if (x == 0 && y == 0 && pw == w && ph == h) {
+      gfx::ImagePtr whole = gfx::imageFromARGB32(pixels, w, h, stride, w / size_.width);
+      if (!whole) return false;
+      picture = std::move(whole);
+      sameSize = true;
+    } else if (!sameSize || !gfx::patchARGB32(picture, pixels, x, y, pw, ph, stride)) {
+      return false;
+    }
+  }
+  // No parts: nothing changed, and the picture held stands (when it is of the page's size).
+  return parts->empty() ? sameSize : true;
 }
 
 void WebKitWebEngine::processFrame(long id, const sys::PipeMessage& message) {
-  if (id != frameRequest_) return;
+  if (id != frameRequest_) {
+    // A picture given up, or a wait the whole page took the place of: the view holds not all
+    // the engine sent until the whole page comes.
+    frameHeld_ = false;
+    return;
+  }
   frameRequest_ = 0;
+  frameWaits_ = false;
   drawing_.reset();
-  if (auto image = imageOf(message)) frame_ = std::move(image);
-  // The page changed again while this picture was being made (a load finished meanwhile): the
-  // picture of the page as it is now follows at once, and is pending until it comes.
+  const json head = json::parse(message.head, nullptr, false);
+  if (head.is_object() && head.value("w", 0) > 0) {
+    ++picturesReceived_;
+    pictureBytesReceived_ += static_cast<long long>(message.bytes.size());
+    frameHeld_ = drawFrame(message, frame_);
+    // Parts of a picture this view does not hold: the whole page is asked for.
+    if (!frameHeld_) frameStale_ = true;
+  } else {
+    // No picture (the page is hidden there, or WebKit gave none): nothing more is asked until
+    // the page changes as a whole or comes back on screen.
+    frameHeld_ = false;
+  }
+  // The view waits for the page's next change; or, when the page changed as a whole while
+  // this picture was on its way (its load finished), the page painted anew follows at once
+  // and is pending until it comes.
   if (shown()) requestFrame();
   if (host_) host_->engineNeedsDisplay();
 }
@@ -871,9 +941,10 @@ void WebKitWebEngine::processFrame(long id, const sys::PipeMessage& message) {
 gfx::ImagePtr WebKitWebEngine::snapshot(double seconds) {
   if (!attached_ || !process_->alive()) return nullptr;
   if (!pageShown_) setPageShown(true);
-  const long id = process_->request({{"t", "snapshot"}, {"v", id_}});
+  const long id = process_->request({{"t", "snapshot"}, {"v", id_}, {"kind", "look"}});
   auto answer = process_->waitAnswer(id, seconds);
-  return answer ? imageOf(*answer) : nullptr;
+  gfx::ImagePtr picture;
+  return answer && drawFrame(*answer, picture) ? picture : nullptr;
 }
 
 void WebKitWebEngine::viewMayBeShown() {
@@ -898,8 +969,10 @@ bool WebKitWebEngine::drawPage(gfx::Context& context, gfx::Rect rect) {
     begin(std::move(pending));
   }
   if (!attached_ || !process_->alive()) return false;
-  if (!pageShown_) setPageShown(true);
-  requestFrame();
+  // A screen drawn while the application is in the background (a window host's last frame)
+  // leaves its pages hidden: they show what they had.
+  if (!pageShown_ && !Application::shared().inBackground()) setPageShown(true);
+  if (pageShown_) requestFrame();
   if (!frame_) return false;
   context.drawImage(*frame_, gfx::Rect{rect.origin, frame_->size()});
   return true;
@@ -917,7 +990,7 @@ std::string WebKitWebEngine::failureText() const {
 
 bool WebKitWebEngine::hasEnded() const { return process_ && process_->ended(); }
 
-bool WebKitWebEngine::drawingPending() const { return frameRequest_ != 0; }
+bool WebKitWebEngine::drawingPending() const { return frameRequest_ != 0 && !frameWaits_; }
 
 std::optional<bool> WebKitWebEngine::tapAt(gfx::Point point) {
   if (!attached_ || !process_->alive()) return false;
@@ -999,8 +1072,6 @@ void WebKitWebEngine::processStopped(const std::string& url) {
   if (host_) host_->engineDidStopLoad(url);
 }
 
-void WebKitWebEngine::processDamaged() { changed(); }
-
 void WebKitWebEngine::processAlert(const std::string& message, std::function<void()> closed) {
   if (host_) host_->engineAlert(message, std::move(closed));
 }
@@ -1024,8 +1095,7 @@ void WebKitWebEngine::processEnded() {
 
 void WebKitWebEngine::dropPage(const std::string& line) {
   frame_ = nullptr;
-  frameRequest_ = 0;
-  drawing_.reset();
+  dropFrameRequest();
   title_.reset();
   const bool wasLoading = loading_.has_value();
   setLoading(false);

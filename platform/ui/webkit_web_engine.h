@@ -79,6 +79,11 @@ class WebKitWebEngine : public WebEngine {
   // The web process of the page shown, as it named itself; 0 before it did and once it
   // ended (tests look at it).
   pid_t pageProcessId() const { return pageProcess_; }
+  // The page's picture as the view draws it, and how many pictures (and bytes of them) have
+  // reached the view since it was made (tests and tools look at them).
+  gfx::ImagePtr picture() const { return frame_; }
+  long picturesReceived() const { return picturesReceived_; }
+  long long pictureBytesReceived() const { return pictureBytesReceived_; }
 
   // ---- from the engine process (main loop)
   void processNavigate(long ticket, URLRequest request, WebViewNavigationType type);
@@ -89,7 +94,6 @@ class WebKitWebEngine : public WebEngine {
   void processFinished(const std::string& url, const std::string& title);
   void processFailed(const WebError& error);
   void processStopped(const std::string& url);
-  void processDamaged();
   void processFrame(long id, const sys::PipeMessage& message);
   void processTitle(const std::string& title) { title_ = title; }
   void processEvaluated(long id, const std::string& value);
@@ -116,7 +120,12 @@ class WebKitWebEngine : public WebEngine {
   void setLoading(bool loading);
   bool shown() const;
   void requestFrame();
-  gfx::ImagePtr imageOf(const sys::PipeMessage& message) const;
+  // Gives up the picture asked for (its late answer is dropped).
+  void dropFrameRequest();
+  // Draws a frame message's parts over `picture` (the view's picture, or nothing): the whole
+  // page replaces it, a part of it is drawn into it. False when the message holds no picture
+  // or parts `picture` cannot take (another size, none), which may be left part drawn.
+  bool drawFrame(const sys::PipeMessage& message, gfx::ImagePtr& picture) const;
   void changed();
   // The engine draws the page (on screen) or hides it (off screen: WebKit neither draws nor
   // animates it, and the engine's watch leaves it alone).
@@ -130,8 +139,10 @@ class WebKitWebEngine : public WebEngine {
   bool attached_ = false;
   gfx::Size size_{320, 480};
   gfx::ImagePtr frame_;
-  bool frameStale_ = true;
-  long frameRequest_ = 0;  // the picture asked for and not yet come
+  bool frameStale_ = true;   // the whole page is to be asked for
+  long frameRequest_ = 0;    // the picture asked for and not yet come
+  bool frameWaits_ = false;  // that request waits for the page's next change
+  bool frameHeld_ = false;   // frame_ holds every part the engine sent (it sends changes since)
   long editRequest_ = 0;   // the last tap's question whether it focused a text field
   bool pageShown_ = true;  // the engine draws the page (it is hidden there while off screen)
   std::optional<sys::Activity::Hold> drawing_;
@@ -139,6 +150,8 @@ class WebKitWebEngine : public WebEngine {
   std::optional<std::string> title_;
   std::string pageEnded_;  // the line the view shows since its page's web process ended
   pid_t pageProcess_ = 0;
+  long picturesReceived_ = 0;
+  long long pictureBytesReceived_ = 0;
   std::optional<sys::Activity::Hold> loading_;
   std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -1,9 +1,10 @@
 // qzr-webengine: the client's web engine (WebKitGTK) in a process of its own. The client
 // starts it when its first web view loads and speaks to it over the socket on descriptor 3
-// (sys::readPipeMessage / writePipeMessage): it creates views, loads, evaluates scripts,
-// forwards taps, scrolling and typing, and asks for the page's picture; this process reports
-// loads, asks the client about every navigation a page starts and answers script dialogs
-// through it. Pages render in offscreen windows; with no display this process starts a
+// (sys::PipeReader / writePipeMessage): it creates views, loads, evaluates scripts, forwards
+// taps, scrolling and typing, and asks for the page's picture or waits for its next change;
+// this process reports loads, asks the client about every navigation a page starts and
+// answers script dialogs through it. Pages render in offscreen windows, at the engine's
+// display clock (display_clock.h); with no display this process starts a
 // private Xvfb (an authority cookie of its own, no TCP) and uses it. It takes no download.
 // It leads a process group of its own (Xvfb and WebKit's processes are in it) and ends the
 // whole group when it ends, from a signal handler too (which only unlinks and kills).
@@ -34,7 +35,9 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/sys/message_pipe.h"
+#include "platform/webengine/display_clock.h"
 #include "platform/webengine/main_frame.h"
+#include "platform/webengine/page_pictures.h"
 #include "platform/webengine/page_watch.h"
 
 namespace {
@@ -67,7 +70,8 @@ struct View {
   std::map<long, WebKitScriptDialog*> dialogs;
   // Addresses of <a download> links just clicked: their navigation is a download.
   std::set<std::string> downloadLinks;
-  bool damageReported = false;
+  // What the client is told of the page's changes and the pictures it takes.
+  std::unique_ptr<webengine::PagePictures> pictures;
   std::deque<Outgoing> outgoing;
   long titleAsked = 0;  // the number of the title asked for the finish first in line, 0: none
 };
@@ -439,7 +443,7 @@ void onLoadChanged(WebKitWebView* web, WebKitLoadEvent event, gpointer data) {
     case WEBKIT_LOAD_STARTED: sendEvent(view, view->main.started(uriOf(web))); break;
     case WEBKIT_LOAD_REDIRECTED: break;
     case WEBKIT_LOAD_COMMITTED:
-      view->damageReported = false;
+      view->pictures->changedWhole();
       webkit_web_view_set_zoom_level(web, 1);  // a new document starts at its own text size
       sendEvent(view, view->main.committed(uriOf(web)));
       break;
@@ -505,13 +509,9 @@ gboolean onScriptDialog(WebKitWebView*, WebKitScriptDialog* dialog, gpointer dat
   return TRUE;
 }
 
-// The page drew something new since the client last looked: told once until it asks again.
-gboolean onDamage(GtkWidget*, GdkEvent*, gpointer data) {
-  auto* view = static_cast<View*>(data);
-  if (!view->damageReported) {
-    view->damageReported = true;
-    send({{"t", "damaged"}, {"v", view->id}});
-  }
+// The page drew something new in a part of it since the client last looked.
+gboolean onDamage(GtkWidget*, GdkEvent* event, gpointer data) {
+  static_cast<View*>(data)->pictures->changed(event->expose.area);
   return FALSE;
 }
 
@@ -546,6 +546,7 @@ void resize(View* view, const json& m) {
   const int w = std::max(1, m.value("w", 320)), h = std::max(1, m.value("h", 480));
   gtk_widget_set_size_request(GTK_WIDGET(view->web), w, h);
   gtk_window_resize(GTK_WINDOW(view->window), w, h);
+  if (view->pictures) view->pictures->changedWhole();
 }
 
 void onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data);
@@ -556,6 +557,12 @@ void create(const json& m) {
   view->id = m.value("v", 0L);
   view->window = gtk_offscreen_window_new();
   view->web = WEBKIT_WEB_VIEW(webkit_web_view_new_with_context(context));
+  const long id = view->id;
+  view->pictures = std::make_unique<webengine::PagePictures>(
+      view->window, GTK_WIDGET(view->web), [id](long request, webengine::PagePictures::Picture picture) {
+        send({{"t", "frame"}, {"v", id}, {"id", request}, {"w", picture.width}, {"h", picture.height}, {"parts", std::move(picture.parts)}},
+             picture.bytes);
+      });
   resize(view.get(), m);
   WebKitSettings* settings = webkit_web_view_get_settings(view->web);
   webkit_settings_set_enable_javascript(settings, TRUE);
@@ -628,7 +635,7 @@ gboolean onUserMessage(WebKitWebView*, WebKitUserMessage* message, gpointer data
 
 void onWebProcessTerminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer data) {
   auto* view = static_cast<View*>(data);
-  view->damageReported = false;
+  view->pictures->changedWhole();
   watch->processEnded(view->id);
   // One the watch ended (not answering, or stopped) was ended through WebKit: "unresponsive",
   // whichever way it stopped; one that died otherwise "crashed".
@@ -694,7 +701,9 @@ void snapshotTaken(GObject* source, GAsyncResult* result, gpointer data) {
   const int stride = cairo_image_surface_get_stride(surface);
   std::string_view pixels(reinterpret_cast<const char*>(cairo_image_surface_get_data(surface)),
                           static_cast<std::size_t>(stride) * static_cast<std::size_t>(h));
-  send({{"t", "frame"}, {"v", call->view}, {"id", call->id}, {"w", w}, {"h", h}, {"stride", stride}}, pixels);
+  send({{"t", "frame"}, {"v", call->view}, {"id", call->id}, {"w", w}, {"h", h},
+        {"parts", json::array({{{"x", 0}, {"y", 0}, {"w", w}, {"h", h}, {"stride", stride}}})}},
+       pixels);
   cairo_surface_destroy(surface);
 }
 
@@ -753,8 +762,12 @@ void handle(const json& m) {
     // A page not on the client's screen is hidden here too: WebKit then neither draws nor
     // animates it, and the watch does not ask it.
     const bool shown = m.value("shown", true);
-    if (shown) gtk_widget_show_all(view->window);
-    else gtk_widget_hide(view->window);
+    if (shown) {
+      gtk_widget_show_all(view->window);
+    } else {
+      gtk_widget_hide(view->window);
+      view->pictures->hidden();
+    }
     watch->setShown(view->id, shown);
     return;
   }
@@ -802,14 +815,20 @@ void handle(const json& m) {
     return;
   }
   if (t == "snapshot") {
-    view->damageReported = false;
+    const long id = m.value("id", 0L);
     // A hidden page has no picture (WebKit would not answer): an empty one at once.
     if (!gtk_widget_get_visible(view->window)) {
-      send({{"t", "frame"}, {"v", view->id}, {"id", m.value("id", 0L)}, {"w", 0}, {"h", 0}});
+      send({{"t", "frame"}, {"v", view->id}, {"id", id}, {"w", 0}, {"h", 0}});
       return;
     }
+    // The view waits for the page's next change.
+    const std::string kind = m.value("kind", "");
+    if (kind == "changes") return view->pictures->waitForChange(id, m.value("base", false));
+    // The whole page painted anew: for the view (which then holds all that changed) or for a
+    // tool that looks at it.
+    if (kind == "page") view->pictures->tookWhole();
     webkit_web_view_get_snapshot(view->web, WEBKIT_SNAPSHOT_REGION_VISIBLE, WEBKIT_SNAPSHOT_OPTIONS_NONE, nullptr,
-                                 snapshotTaken, new Call{view->id, m.value("id", 0L)});
+                                 snapshotTaken, new Call{view->id, id});
     return;
   }
   if (t == "tap") return tap(view, m.value("x", 0.0), m.value("y", 0.0));
@@ -839,13 +858,17 @@ gboolean onChannel(gint fd, GIOCondition condition, gpointer) {
     gtk_main_quit();
     return G_SOURCE_REMOVE;
   }
-  auto message = sys::readPipeMessage(fd);
-  if (!message) {
-    gtk_main_quit();
-    return G_SOURCE_REMOVE;
-  }
-  json m = json::parse(message->head, nullptr, false);
-  if (m.is_object()) handle(m);
+  static sys::PipeReader reader(fd);
+  // Every message that came whole with this one is handled before the channel is polled again.
+  do {
+    auto message = reader.read();
+    if (!message) {
+      gtk_main_quit();
+      return G_SOURCE_REMOVE;
+    }
+    json m = json::parse(message->head, nullptr, false);
+    if (m.is_object()) handle(m);
+  } while (reader.holdsMessage());
   return G_SOURCE_CONTINUE;
 }
 
@@ -909,6 +932,8 @@ int main(int argc, char** argv) {
       std::chrono::duration_cast<webengine::PageWatch::Clock::duration>(std::chrono::duration<double>(answerLimit)),
       !(watchSetting && std::strcmp(watchSetting, "off") == 0));
   watch = &pageWatch;
+  // Pages are drawn at the engine's display clock, whatever the display.
+  webengine::useEngineDisplayClock();
   ::setenv("GDK_BACKEND", "x11", 0);
   ::unsetenv("GTK_MODULES");
   const char* display = ::getenv("DISPLAY");

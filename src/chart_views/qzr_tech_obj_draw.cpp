@@ -13,6 +13,7 @@
 
 #include "charts/qzr_quote_records.h"
 #include "charts/qzr_quote_text.h"
+#include "chart_views/qzr_axis_cursor.h"
 #include "chart_views/qzr_tech_obj.h"
 #include "charts/qzr_tech_pane.h"
 #include "charts/qzr_tech_setting.h"
@@ -484,11 +485,26 @@ void qzrTechObj::onDrawYAxis(gfx::Context& context, int32_t nums) {
   const bool inside = bShowLeftInSide();
   const bool verbose = (qzrLogMask() & kQzrLogDetails) != 0;
 
+  const std::string topText = getValueString(MaxValue());
+  const double h = klineTextSize(topText, font).height;
+  if (verbose) qzrWriteLog(fmt::format("onDrawYAxis drawsize={:f},{:f},{:f}", r.minY(), r.maxY(), h), 1);
+
+  // The cursor's value box, when the cursor stands in this pane: one row high and a point more
+  // above and below, kept inside the rectangle's height, over the axis column (or inside the
+  // chart's left edge). A label it would partly cover is left out.
+  std::optional<gfx::Rect> cursorBox;
+  const double cy = KLineCursor().y;
+  const double cursorTop = std::clamp(cy - h / 2, r.minY(), std::max(r.minY(), r.maxY() - h));
+  if (KLineDrawCursor() && cy >= r.minY() && cy <= r.maxY()) {
+    cursorBox = gfx::Rect(inside ? r.minX() : r.minX() - YAxisWidth(), cursorTop - 1, YAxisWidth(), h + 2);
+  }
+
   // A label with its top at y: inside at the left + 2 (over a half-transparent white box
   // for the top and bottom labels), outside ending at the rectangle's left.
   auto label = [&](const std::string& text, double y, bool backed) {
     const gfx::Size size = klineTextSize(text, font);
     const double x = inside ? r.minX() + 2 : r.minX() - size.width;
+    if (!qzrAxisLabelShown(cursorBox, gfx::Rect(x, y, size.width, size.height))) return;
     if (inside && backed) {
       context.save();
       context.setAlpha(0.5);
@@ -500,9 +516,6 @@ void qzrTechObj::onDrawYAxis(gfx::Context& context, int32_t nums) {
     if (verbose) qzrWriteLog(fmt::format("onDrawYAxis {}={:f},{:f},{:f}", text, x, y, size.width), 1);
   };
 
-  const std::string topText = getValueString(MaxValue());
-  const double h = klineTextSize(topText, font).height;
-  if (verbose) qzrWriteLog(fmt::format("onDrawYAxis drawsize={:f},{:f},{:f}", r.minY(), r.maxY(), h), 1);
   label(topText, r.minY(), true);
 
   for (int32_t i = 1; i <= nums; ++i) {
@@ -521,11 +534,9 @@ void qzrTechObj::onDrawYAxis(gfx::Context& context, int32_t nums) {
       KLineZhibiao() == kTechVOL ? qzrAmountStringU(static_cast<uint64_t>(MinValue())) : getValueString(MinValue());
   label(bottomText, r.maxY() - h, true);
 
-  const double cy = KLineCursor().y;
-  if (!KLineDrawCursor() || cy < r.minY() || cy > r.maxY()) return;
+  if (!cursorBox) return;
+  const gfx::Rect& box = *cursorBox;
   const std::string text = getValueString(KLineCursorValue());
-  const double top = std::clamp(cy - h / 2, r.minY(), std::max(r.minY(), r.maxY() - h));
-  const gfx::Rect box(inside ? r.minX() : r.minX() - YAxisWidth(), top - 1, YAxisWidth(), h + 2);
   klineCursorBox(context, box);
   const double width = klineTextSize(text, font).width;
   const double x = inside ? r.minX() : std::max(box.minX(), r.minX() - width);
@@ -533,7 +544,7 @@ void qzrTechObj::onDrawYAxis(gfx::Context& context, int32_t nums) {
   options.lineBreak = gfx::LineBreakMode::TruncatingMiddle;
   options.minimumFontSize = kKLineCursorMinFont;
   context.setFillColor(textColor);
-  context.drawText(text, gfx::Point(x, top), std::max(0.0, box.maxX() - x), font, options);
+  context.drawText(text, gfx::Point(x, cursorTop), std::max(0.0, box.maxX() - x), font, options);
 }
 
 void qzrTechObj::onDrawXAxis(gfx::Context& context) {
@@ -575,7 +586,7 @@ void qzrTechObj::onDrawXAxis(gfx::Context& context) {
     }
     const std::string label = getTimeString(all[index].ulTime);
     const gfx::Rect labelRect(left, textTop, klineTextSize(label, font).width, h);
-    if (!cursorBox || !cursorBox->intersects(labelRect)) klineDrawText(context, label, left, textTop, font, textColor);
+    if (qzrAxisLabelShown(cursorBox, labelRect)) klineDrawText(context, label, left, textTop, font, textColor);
     if (k > 0 && k < n) {
       context.save();
       context.setAntialias(false);

@@ -241,13 +241,19 @@ private:
   double pointX(int64_t index) const;
   int64_t clampedIndex(int64_t index) const;
   gfx::Color priceColor(int64_t value) const;
-  // Where the cursor stands: the point under it, snapped into the points held, and its x;
-  // and, when that x lies on the chart, its time and the time box under the volume pane.
+  // Where the cursor stands: the point under it, snapped into the points held, its x, and
+  // its y (at the point's price when it has one); when that x lies on the chart, its time and
+  // the time box under the volume pane; the price at its height and the price box over the
+  // label column (or inside the chart's left edge).
   struct CursorPlace {
     int64_t index = 0;
     double x = 0;
+    double y = 0;
     std::string time;
     std::optional<gfx::Rect> timeBox;
+    int64_t value = 0;
+    std::string priceText;
+    gfx::Rect priceBox;
   };
   CursorPlace cursorPlace() const;
   // Whether a drawing pass draws the cursor (supported, shown, with points and a chart).

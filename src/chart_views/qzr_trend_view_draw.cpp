@@ -12,6 +12,7 @@
 #include <string_view>
 #include <vector>
 
+#include "chart_views/qzr_axis_cursor.h"
 #include "chart_views/qzr_fund_flows_view.h"
 #include "chart_views/qzr_trend_view.h"
 #include "charts/qzr_price_scale.h"
@@ -384,7 +385,7 @@ void qzrTrendView::onDrawXAxis(gfx::Context& context) {
   context.setFillColor(lightVariant() ? gfx::Color::black() : colorWithQzrRGBStr("150,150,150"));
   for (const QzrTrendTimeLabel& label : labels) {
     const gfx::Point at{label.x, v.y() + v.height()};
-    if (cursorBox && cursorBox->intersects(gfx::Rect(at, trendDrawMeasure(label.text, font)))) continue;
+    if (!qzrAxisLabelShown(cursorBox, gfx::Rect(at, trendDrawMeasure(label.text, font)))) continue;
     context.drawText(label.text, at, font);
   }
 }
@@ -402,7 +403,13 @@ void qzrTrendView::onDrawYAxis(gfx::Context& context) {
   const std::string boxText = bPercent_ ? percent(-100 * d) : getValueString(c + d);
   const gfx::Size box = trendDrawMeasure(boxText, font);
   const double x = bShowLeftPriceInSide_ ? t.x() : t.x() - box.width;
+  // The cursor's price box, when the cursor is drawn: a label it would partly cover (its
+  // backdrop inside the chart) is left out, so no piece of it shows above or below the box.
+  const std::optional<gfx::Rect> cursorBox = cursorDrawn() ? std::optional(cursorPlace().priceBox) : std::nullopt;
   auto draw = [&](const std::string& text, gfx::Point at, const gfx::Color& color) {
+    gfx::Rect area(at, trendDrawMeasure(text, font));
+    if (bShowLeftPriceInSide_) area = area.unionWith(gfx::Rect(at, box));
+    if (!qzrAxisLabelShown(cursorBox, area)) return;
     if (bShowLeftPriceInSide_) {
       context.save();
       context.setFillColor(gfx::Color::grey(1, 0.5));
@@ -461,6 +468,7 @@ qzrTrendView::CursorPlace qzrTrendView::cursorPlace() const {
   const auto count = static_cast<int64_t>(ayTrendValues_.size());
   CursorPlace place;
   place.x = TrendCursor_.x;
+  if (count == 0) return place;
   // The point under the cursor (N slots across the width here), snapped into the points.
   place.index = static_cast<int64_t>(std::trunc((TrendCursor_.x - t.x()) * slots / t.width()));
   if (place.index <= 0) {
@@ -470,10 +478,30 @@ qzrTrendView::CursorPlace qzrTrendView::cursorPlace() const {
     place.index = count - 1;
     place.x = t.x() + static_cast<double>(place.index) * t.width() / (slots - 1);
   }
+  const gfx::Font& font = qzrTechSetting::getInstance().drawTxtFont();
+
+  // The price (or percentage) at the cursor's height, the point's price when it has one, in a
+  // box over the label column, kept inside the chart's height; as wide as the column, or as
+  // the text and 5 points when the labels stand inside the chart.
+  place.y = TrendCursor_.y;
+  const qzrTrendValue& point = ayTrendValues_[static_cast<std::size_t>(place.index)];
+  if (point.isVaild()) place.y = priceY(static_cast<int64_t>(point.ulClosePrice));
+  const int64_t c = trendHead_.nPreClosePrice;
+  const double fromMiddle = place.y - (t.y() + t.height() / 2);
+  place.value = c + static_cast<int64_t>(std::trunc(-2.0 * static_cast<double>(halfSpan()) * fromMiddle / t.height()));
+  place.priceText =
+      bPercent_ ? getDiffPercent(100.0f * static_cast<float>(place.value - c), c) : getValueString(place.value);
+  const gfx::Size price = trendDrawMeasure(place.priceText, font);
+  double top = place.y - price.height / 2;
+  if (top < t.y()) top = t.y();
+  if (top + price.height > t.y() + t.height()) top = t.y() + t.height() - price.height;
+  const double width = fYAxisWidth_ > 0 ? fYAxisWidth_ : price.width + 5;
+  place.priceBox = gfx::Rect(t.x() - fYAxisWidth_, top, width, price.height);
+
   if (place.x < t.x() || place.x > t.x() + t.width()) return place;
   // The time of the point in a box under the volume pane, kept inside its width.
   place.time = getstrTimeofPos(place.index);
-  const gfx::Size size = trendDrawMeasure(place.time, qzrTechSetting::getInstance().drawTxtFont());
+  const gfx::Size size = trendDrawMeasure(place.time, font);
   double left = v.x() + static_cast<double>(place.index) * v.width() / (slots - 1) - size.width / 2;
   if (left < v.x()) left = v.x();
   if (left + size.width >= v.x() + v.width()) left = v.x() + v.width() - size.width;
@@ -511,39 +539,22 @@ void qzrTrendView::onDrawCursor(gfx::Context& context) {
     context.restore();
   }
 
-  const qzrTrendValue& point = ayTrendValues_[static_cast<std::size_t>(index)];
-  if (point.isVaild()) TrendCursor_.y = priceY(static_cast<int64_t>(point.ulClosePrice));
+  TrendCursor_.y = place.y;
   trendDrawHorizontal(context, TrendCursor_.y, t.x(), t.x() + t.width());
 
   context.setFillColor(gfx::Color::rgb255(44, 155, 218));
   context.fillEllipse(gfx::Rect(TrendCursor_.x - kTrendDrawDotRadius, TrendCursor_.y - kTrendDrawDotRadius,
                                 2 * kTrendDrawDotRadius, 2 * kTrendDrawDotRadius));
 
-  const int64_t c = trendHead_.nPreClosePrice;
-  const int64_t d = halfSpan();
-  TrendCursorValue_ = c + static_cast<int64_t>(std::trunc(-2.0 * static_cast<double>(d) * (TrendCursor_.y - (t.y() + t.height() / 2)) /
-                                                          t.height()));
-
-  // The price (or percentage) at the cursor's height in a box over the label column.
-  const std::string text = bPercent_ ? getDiffPercent(100.0f * static_cast<float>(TrendCursorValue_ - c), c)
-                                     : getValueString(TrendCursorValue_);
-  const gfx::Size size = trendDrawMeasure(text, font);
-  double y = TrendCursor_.y - size.height / 2;
-  if (y < t.y()) y = t.y();
-  if (y + size.height > t.y() + t.height()) y = t.y() + t.height() - size.height;
-  double width = fYAxisWidth_;
-  const double left = t.x() - fYAxisWidth_;
-  if (width <= 0) {
-    width = size.width + 5;
-    fYAxisWidth_ = width;
-  }
-  const gfx::Rect box(left, y, width, size.height);
+  TrendCursorValue_ = place.value;
+  const gfx::Rect& box = place.priceBox;
+  if (fYAxisWidth_ <= 0) fYAxisWidth_ = box.width();
   context.setFillColor(qzrThemeColor::qzrThemeHQCursorBackColor());
   context.fillRect(box);
   context.setStrokeColor(qzrThemeColor::qzrThemeHQHideGridColor());
   context.strokeRect(box);
   context.setFillColor(qzrThemeColor::qzrThemeHQCursorTextColor());
-  trendDrawBoxText(context, text, box, font);
+  trendDrawBoxText(context, place.priceText, box, font);
   context.restore();
 }
 

@@ -1,6 +1,6 @@
 #include "margin/qzr_rzrq_need_pt_login_view.h"
 
-#include "comm/qzr_moblie_stock_comm.h"
+#include "comm/qzr_gcd_data_socket.h"
 #include "comm/qzr_new_ms_parse.h"
 #include "controls/qzr_ui_button.h"
 #include "controls/qzr_ui_vc_base_view.h"
@@ -9,8 +9,13 @@
 #include "core/qzr_view_ext.h"
 #include "core/qzr_zj_account_info.h"
 #include "margin/qzr_ui_rzrq_need_pt_login_view_controller.h"
+#include "platform/sys/text.h"
 #include "platform/sys/value.h"
+#include "platform/ui/control.h"
 #include "trade/qzr_ui_trade_tool_bar_view.h"
+
+qzrRZRQNeedPTLoginView::qzrRZRQNeedPTLoginView()
+    : login_(*this, [this](qzrLoginRequest::Change) { updateLoginButton(); }) {}
 
 void qzrRZRQNeedPTLoginView::setFrame(gfx::Rect frame) {
   if (frame.isNull() || frame.isEmpty()) return;
@@ -24,6 +29,7 @@ void qzrRZRQNeedPTLoginView::setFrame(gfx::Rect frame) {
   }
   if (qzrTableView_) {
     qzrTableView_->setFrame(area);
+    updateLoginButton();
     return;
   }
   qzrTableView_ = qzrUIVCBaseView::create(area);
@@ -54,7 +60,7 @@ bool qzrRZRQNeedPTLoginView::CheckInput() {
 }
 
 void qzrRZRQNeedPTLoginView::Login() {
-  if (!qzrTableView_) return;
+  if (!qzrTableView_ || login_.onItsWay()) return;
   const std::string password = qzrTableView_->GetEidtorText(kPasswordField).value_or("");
   const std::string account = qzrTableView_->GetLabelText(kAccountLabel).value_or("");
   if (password.empty() || account.empty()) return;
@@ -67,7 +73,13 @@ void qzrRZRQNeedPTLoginView::Login() {
   fields["password"] = password;
   fields["Maxcount"] = "100";
   fields["tokentype"] = "1";
-  qzrMoblieStockComm::getShareInstance()->onSendDataAction("100", fields);
+  login_.send("100", fields, *this, nqzrReqNo());
+}
+
+void qzrRZRQNeedPTLoginView::updateLoginButton() {
+  if (!qzrTableView_) return;
+  if (auto button = std::dynamic_pointer_cast<ui::Control>(qzrTableView_->getViewWithTag(kLoginButton)))
+    button->setEnabled(!login_.onItsWay());
 }
 
 void qzrRZRQNeedPTLoginView::OnOK() {
@@ -93,6 +105,8 @@ void qzrRZRQNeedPTLoginView::OnButtonClick(qzrUIButton& button) {
 
 std::optional<uint64_t> qzrRZRQNeedPTLoginView::OnCommNotify(qzrNewMSParse* answer, const qzrMessageEvent*) {
   if (!answer) return 0;
+  // Only the answer of the login on its way: one given up (told then) makes no login.
+  if (answer->IsAction("100") && !login_.take(*answer)) return 0;
   const qzrTradeAnswer judged = TakeAnswer(*answer);
   if (judged == qzrTradeAnswer::NotMine || judged == qzrTradeAnswer::Outdated) return 0;
   ClearData();
@@ -100,5 +114,10 @@ std::optional<uint64_t> qzrRZRQNeedPTLoginView::OnCommNotify(qzrNewMSParse* answ
   if (judged != qzrTradeAnswer::Take || !answer->IsAction("100")) return 0;
   if (auto token = answer->GetToken(); token && !token->empty()) qzrUserData::getShareClass()->setNsDBPLoginToken(*token);
   OnOK();
+  return 0;
+}
+
+std::optional<uint64_t> qzrRZRQNeedPTLoginView::OnNotify(uint64_t wParam, const qzrMessageEvent*) {
+  if (wParam == static_cast<uint64_t>(kQzrEventConnectFail)) login_.linkFailed();
   return 0;
 }

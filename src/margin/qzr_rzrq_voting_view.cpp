@@ -7,6 +7,7 @@
 #include "controls/qzr_ui_vc_base_view.h"
 #include "core/qzr_view_ext.h"
 #include "platform/sys/format.h"
+#include "platform/sys/text.h"
 #include "platform/sys/utf8.h"
 
 namespace {

@@ -64,7 +64,8 @@ void sysLoginSegmentFont(ui::View& view) {
 
 }  // namespace
 
-qzrUISysLoginView::qzrUISysLoginView() = default;
+qzrUISysLoginView::qzrUISysLoginView()
+    : login_(*this, [this](qzrLoginRequest::Change change) { loginChanged(change); }) {}
 
 qzrUISysLoginView::~qzrUISysLoginView() {
   for (auto& timer : timers_) timer->cancel();
@@ -108,6 +109,7 @@ void qzrUISysLoginView::layoutForm(double width) {
   }
   placeCodeButton();
   placeUserTypeSegment();
+  updateLoginButton();
 
   const double helpTop = kFormHeight + kFormTop;
   const gfx::Rect helpFrame(5, helpTop, width - 10, std::max(0.0, bounds().size.height - kFormHeight - kFormTop));
@@ -206,6 +208,29 @@ void qzrUISysLoginView::sendRequest(const std::string& action, sys::Value& field
   qzrMoblieStockComm::getShareInstance()->onSendDataAction(action, fields);
 }
 
+bool qzrUISysLoginView::sendLoginStep(const std::string& action, sys::Value fields) {
+  if (login_.onItsWay()) return false;
+  fields["Reqno"] = nextReqno();
+  return login_.send(action, fields, *this, nReqno_);
+}
+
+bool qzrUISysLoginView::isLoginStep(qzrNewMSParse& answer) {
+  auto config = QZRCSystermConfig::existingShareClass();
+  const std::string regAction = config ? config->strRegAction() : std::string();
+  return answer.IsAction("44201") || answer.IsAction("40100") || (!regAction.empty() && answer.IsAction(regAction)) ||
+         answer.IsAction("20401") || answer.IsAction("100") || answer.IsAction("104");
+}
+
+void qzrUISysLoginView::loginChanged(qzrLoginRequest::Change change) {
+  if (change != qzrLoginRequest::Change::GivenUp) {
+    updateLoginButton();
+    return;
+  }
+  // Nothing more comes of this login: its wait ends and the form works again.
+  qzrUIProgressView::hidden();
+  setControlEnable(true);
+}
+
 void qzrUISysLoginView::GetYZM() {
   if (!pLoginView_) return;
   const std::string mobile = pLoginView_->GetEidtorText(kQzrSysLoginMobileTag).value_or("");
@@ -218,7 +243,7 @@ void qzrUISysLoginView::GetYZM() {
 }
 
 void qzrUISysLoginView::OnLogin() {
-  if (!pLoginView_) return;
+  if (!pLoginView_ || loginBusy()) return;
   const std::string mobile = pLoginView_->GetEidtorText(kQzrSysLoginMobileTag).value_or("");
   if (sys::utf16Length(mobile) < kSysLoginMobileLength) return;
   const std::string code = pLoginView_->GetEidtorText(kQzrSysLoginCodeTag).value_or("");
@@ -229,15 +254,15 @@ void qzrUISysLoginView::OnLogin() {
   nsMobileCode_ = mobile;
   qzrUserData::getShareClass()->setNsMobileCode(mobile);
   sys::Value fields = sys::Value::object();
-  fields["Reqno"] = nextReqno();
   fields["mobile_tel"] = mobile;
   fields["checkkey"] = code;
   fields["needToken"] = "0";
   fields["op_type"] = "1";
-  sendRequest("44201", fields);
+  sendLoginStep("44201", std::move(fields));
 }
 
 void qzrUISysLoginView::OnAutoLogin() {
+  if (loginBusy()) return;
   auto user = qzrUserData::getShareClass();
   const std::string mobile = user->nsMobileCode();
   if (sys::utf16Length(mobile) <= kSysLoginMobileLength - 1) {
@@ -247,7 +272,6 @@ void qzrUISysLoginView::OnAutoLogin() {
   setControlEnable(false);
   nsMobileCode_ = mobile;
   sys::Value fields = sys::Value::object();
-  fields["Reqno"] = nextReqno();
   fields["MobileCode"] = mobile;
   if (!user->nsCheckKEY().empty()) {
     if (user->iUserType() == 1) fields["password"] = user->nsPassword();
@@ -258,7 +282,11 @@ void qzrUISysLoginView::OnAutoLogin() {
   if (!qzrDeviceTokenText().empty()) fields["devicetoken"] = qzrDeviceTokenText();
   auto config = QZRCSystermConfig::existingShareClass();
   const std::string action = config && !config->strRegAction().empty() ? config->strRegAction() : "40100";
-  sendRequest(action, fields);
+  // A send the link does not take was told: the form works again.
+  if (!sendLoginStep(action, std::move(fields))) {
+    setControlEnable(true);
+    return;
+  }
   qzrUIProgressView::showWithMsg("系统自动登录中...");
 }
 
@@ -268,16 +296,14 @@ void qzrUISysLoginView::CheckLoginState(const std::string& logVolume) {
     return;
   }
   sys::Value fields = sys::Value::object();
-  fields["Reqno"] = nextReqno();
   fields["LogVolume"] = logVolume;
-  sendRequest("20401", fields);
+  sendLoginStep("20401", std::move(fields));
 }
 
 // A login without an account to log in sends nothing: there is nothing to log in.
 void qzrUISysLoginView::OnJYAutoLogin() {
   if (!pCurZJAccount_) return;
   sys::Value fields = sys::Value::object();
-  fields["Reqno"] = nextReqno();
   const qzrZJAccountInfo& account = *pCurZJAccount_;
   auto put = [&](const char* key, const std::string& value) {
     if (!value.empty()) fields[key] = value;
@@ -289,7 +315,7 @@ void qzrUISysLoginView::OnJYAutoLogin() {
   fields["Maxcount"] = "10";
   fields["needmobile"] = "1";
   fields["tokentype"] = "0";
-  sendRequest(account.nsAccountType() == "ZJACCOUNT" ? "100" : "104", fields);
+  sendLoginStep(account.nsAccountType() == "ZJACCOUNT" ? "100" : "104", std::move(fields));
 }
 
 // ---- the form
@@ -305,16 +331,22 @@ void qzrUISysLoginView::OnButtonClick(qzrUIButton& button) {
 }
 
 void qzrUISysLoginView::setControlEnable(bool enabled) {
+  controlsEnabled_ = enabled;
   if (pLoginView_) {
     pLoginView_->setEditorEnable(enabled, kQzrSysLoginMobileTag);
     pLoginView_->setEditorEnable(enabled, kQzrSysLoginCodeTag);
-    if (auto button = std::dynamic_pointer_cast<ui::Control>(pLoginView_->getViewWithTag(kQzrSysLoginOKTag)))
-      button->setEnabled(enabled);
   }
+  updateLoginButton();
   if (pImageView_) {
     pImageView_->setHidden(enabled);
     pImageView_->setUserInteractionEnabled(!enabled);
   }
+}
+
+void qzrUISysLoginView::updateLoginButton() {
+  if (!pLoginView_) return;
+  if (auto button = std::dynamic_pointer_cast<ui::Control>(pLoginView_->getViewWithTag(kQzrSysLoginOKTag)))
+    button->setEnabled(controlsEnabled_ && !loginBusy());
 }
 
 void qzrUISysLoginView::doSelect(long index) {
@@ -325,6 +357,7 @@ void qzrUISysLoginView::doSelect(long index) {
   pLoginView_->OnRefreshTableView();
   placeCodeButton();
   placeUserTypeSegment();
+  updateLoginButton();
   if (pUserType_) sysLoginSegmentFont(*pUserType_);
   pLoginView_->setEditorText(user->nsMobileCode(), std::nullopt, kQzrSysLoginMobileTag, false);
   pLoginView_->setEditorText(index == 1 ? user->nsPassword() : std::string(), std::nullopt, kQzrSysLoginCodeTag,
@@ -343,7 +376,13 @@ void qzrUISysLoginView::OnSendMessage() {
 // ---- answers
 
 std::optional<uint64_t> qzrUISysLoginView::OnCommNotify(qzrNewMSParse* answer, const qzrMessageEvent*) {
-  if (!answer || nReqno_ == 0 || !answer->IsIphoneKey(qzrListenerKey(), nReqno_)) return 0;
+  if (!answer) return 0;
+  // A login step's answer only while that step is awaited (one given up was told then, and
+  // its late answer goes no further, whatever the view asked since); any other answer only
+  // for the view's latest request.
+  if (isLoginStep(*answer) ? !login_.take(*answer)
+                           : nReqno_ == 0 || !answer->IsIphoneKey(qzrListenerKey(), nReqno_))
+    return 0;
   qzrUIProgressView::hidden();
   auto config = QZRCSystermConfig::existingShareClass();
   const std::string regAction = config ? config->strRegAction() : std::string();
@@ -365,6 +404,11 @@ std::optional<uint64_t> qzrUISysLoginView::OnCommNotify(qzrNewMSParse* answer, c
     after(kVolumeStepDelay, &qzrUISysLoginView::OnLoginSucc);
   }
   return 1;
+}
+
+std::optional<uint64_t> qzrUISysLoginView::OnNotify(uint64_t wParam, const qzrMessageEvent*) {
+  if (wParam == static_cast<uint64_t>(kQzrEventConnectFail)) login_.linkFailed();
+  return 0;
 }
 
 void qzrUISysLoginView::handleTradeLogin(qzrNewMSParse& answer) {
@@ -418,6 +462,8 @@ void qzrUISysLoginView::undoLogin() {
 // The number stays in the user record and the secret store only: the plain legacy file the
 // hub migrates once is not written again.
 void qzrUISysLoginView::OnLoginSucc() {
+  finishing_ = false;
+  updateLoginButton();
   auto user = qzrUserData::getShareClass();
   user->setNsMobileCode(nsMobileCode_);
   QZRUserInfoDeal::SetTradeLogState(1, kQzrLoginSystem);
@@ -428,6 +474,9 @@ void qzrUISysLoginView::OnLoginSucc() {
 void qzrUISysLoginView::doInquireMoreAccount() { OnLoginSucc(); }
 
 void qzrUISysLoginView::after(double seconds, void (qzrUISysLoginView::*step)()) {
+  // The login is made but not finished: 登 录 stays disabled until the step has run.
+  finishing_ = true;
+  updateLoginButton();
   std::weak_ptr<qzrUISysLoginView> weak = selfShared();
   timers_.erase(std::remove_if(timers_.begin(), timers_.end(), [](const auto& t) { return !t->isRunning(); }),
                 timers_.end());

@@ -5,7 +5,11 @@
 // (100 or 104). A success keeps the number in the user record and the secret store (never in
 // a plain file), sets the system-login bit and writes the record; a failure undoes it. Its
 // owner (a page, or the service centre that embeds the form) hears of the success and
-// presents the text-message composer of the registration message.
+// presents the text-message composer of the registration message. The login and each of its
+// steps (44201 or the automatic login, 20401, 100 or 104) go out through a qzrLoginRequest:
+// one at a time, 登 录 disabled while one is on its way, given up and told when no answer
+// comes within the client's request time-out or its link is lost (the wait indicator then
+// stops and the controls work again), and a late answer of a step given up goes no further.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -19,6 +23,7 @@
 #include "platform/sys/timer.h"
 #include "platform/ui/message_compose.h"
 #include "platform/ui/view.h"
+#include "trade/qzr_login_request.h"
 #include "trade/qzr_trade_link_listener.h"
 
 class qzrNewMSParse;
@@ -83,6 +88,8 @@ public:
 
   // ---- the form
   void OnButtonClick(qzrUIButton& button) override;
+  // Fields 2000 and 2001 and 登 录 (4000; also disabled while a login is on its way), and the
+  // image view the other way.
   void setControlEnable(bool enabled);
   // The user-type segment: 0 code user, 1 password user (the "QZRMM" row shown).
   void doSelect(long index);
@@ -91,6 +98,13 @@ public:
 
   // ---- answers and the end of a login
   std::optional<uint64_t> OnCommNotify(qzrNewMSParse* answer, const qzrMessageEvent* event) override;
+  // The link failed (event 8): a login on its way is given up.
+  std::optional<uint64_t> OnNotify(uint64_t wParam, const qzrMessageEvent* event) override;
+  // Whether a login step is on its way: sent, neither answered nor given up.
+  bool loginOnItsWay() const { return login_.onItsWay(); }
+  // A login step on its way, or a login made whose last step (OnLoginSucc) has not run yet:
+  // 登 录 and the automatic login send nothing then.
+  bool loginBusy() const { return login_.onItsWay() || finishing_; }
   void OnLoginSucc();
   void doInquireMoreAccount();
   void messageComposeViewControllerDidFinishWithResult(ui::MessageComposeViewController&,
@@ -126,9 +140,18 @@ private:
   void placeUserTypeSegment();
   std::string nextReqno();
   void sendRequest(const std::string& action, sys::Value& fields);
+  // A step of the login, numbered here: nothing while one is on its way (false).
+  bool sendLoginStep(const std::string& action, sys::Value fields);
+  // Whether an answer is of a login step's action (44201, 40100 or the configured one, 20401,
+  // 100, 104).
+  static bool isLoginStep(qzrNewMSParse& answer);
+  void loginChanged(qzrLoginRequest::Change change);
+  void updateLoginButton();
   void handleTradeLogin(qzrNewMSParse& answer);
   void handleLoginAnswer(qzrNewMSParse& answer);
   void undoLogin();
+  // Runs the login's last step (OnLoginSucc or doInquireMoreAccount) once, seconds from now,
+  // while the view lives.
   void after(double seconds, void (qzrUISysLoginView::*step)());
   std::shared_ptr<qzrUISysLoginView> selfShared();
 
@@ -147,4 +170,7 @@ private:
   double shortenedWidth_ = -1;
   qzrTradeLinkMembership membership_;
   std::vector<std::shared_ptr<sys::Timer>> timers_;
+  bool controlsEnabled_ = true;
+  bool finishing_ = false;
+  qzrLoginRequest login_;
 };

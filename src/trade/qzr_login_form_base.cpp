@@ -14,6 +14,8 @@
 #include "platform/sys/value.h"
 #include "platform/ui/control.h"
 
+qzrLoginFormBase::qzrLoginFormBase() : login_(*this, [this](qzrLoginRequest::Change) { UpdateLoginButton(); }) {}
+
 qzrLoginFormBase::~qzrLoginFormBase() {
   for (auto& timer : timers_) timer->cancel();
 }
@@ -21,41 +23,15 @@ qzrLoginFormBase::~qzrLoginFormBase() {
 // ---- the login on its way
 
 bool qzrLoginFormBase::SendLogin(std::string_view action, sys::Value fields, uint16_t reqnoLimit) {
-  // One login at a time: a second tap, tool-bar OK or menu OK sends nothing while one is out.
   if (loginInFlight()) return false;
   fields["Reqno"] = nextReqno(reqnoLimit);
-  const int32_t number = nqzrReqNo();
-  auto comm = qzrMoblieStockComm::getShareInstance();
-  if (comm->onSendDataAction(action, fields) == 0) {
-    showMessageBox(*this, kQzrRequestFailedText, 0, 0);
-    return false;
-  }
-  loginNumber_ = number;
-  UpdateLoginButton();
-  std::weak_ptr<qzrLoginFormBase> weak = std::static_pointer_cast<qzrLoginFormBase>(shared_from_this());
-  loginWatch_.start(comm->dataSocket(), kQzrRequestTimeout, [weak](qzrRequestWatch::End end) {
-    if (auto self = weak.lock()) self->loginUnanswered(end);
-  });
-  return true;
+  return login_.send(action, fields, *this, nqzrReqNo());
 }
 
-bool qzrLoginFormBase::TakeLoginAnswer(qzrNewMSParse& answer) {
-  if (!loginNumber_ || !answer.IsIphoneKey(qzrListenerKey(), *loginNumber_)) return false;
-  loginNumber_.reset();
-  loginWatch_.stop();
-  UpdateLoginButton();
-  return true;
-}
-
-void qzrLoginFormBase::loginUnanswered(qzrRequestWatch::End end) {
-  // Given up: its answer, should it still come, is no longer awaited and makes no login.
-  loginNumber_.reset();
-  UpdateLoginButton();
-  showMessageBox(*this, end == qzrRequestWatch::End::TimedOut ? kQzrRequestTimeoutText : kQzrRequestFailedText, 0, 0);
-}
+bool qzrLoginFormBase::TakeLoginAnswer(qzrNewMSParse& answer) { return login_.take(answer); }
 
 std::optional<uint64_t> qzrLoginFormBase::OnNotify(uint64_t wParam, const qzrMessageEvent*) {
-  if (wParam == static_cast<uint64_t>(kQzrEventConnectFail) && loginInFlight()) loginWatch_.linkFailed();
+  if (wParam == static_cast<uint64_t>(kQzrEventConnectFail)) login_.linkFailed();
   return 0;
 }
 

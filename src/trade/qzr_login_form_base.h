@@ -1,9 +1,9 @@
 // qzrLoginFormBase: what the trading login forms share (the trading login and the dedicated
-// credit login): the login on its way (one at a time, 登 录 disabled meanwhile, given up and
-// told when no answer comes within the client's request time-out or its link is lost), the
-// tool-bar tags, 删除账号 asking first as the account list's ⊗ does, a deleted list entry
-// deleting its saved account, the removal of a server-listed account (209) with its answer,
-// and one-shot steps that run on the main loop while the form lives.
+// credit login): the login on its way (qzrLoginRequest: one at a time, 登 录 disabled
+// meanwhile, given up and told when no answer comes within the client's request time-out or
+// its link is lost), the tool-bar tags, 删除账号 asking first as the account list's ⊗ does, a
+// deleted list entry deleting its saved account, the removal of a server-listed account (209)
+// with its answer, and one-shot steps that run on the main loop while the form lives.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -12,10 +12,10 @@
 #include <string_view>
 #include <vector>
 
-#include "comm/qzr_request_watch.h"
 #include "controls/qzr_control_contract.h"
 #include "platform/sys/timer.h"
 #include "trade/qzr_base_trade_view.h"
+#include "trade/qzr_login_request.h"
 
 // The account list and the login button (登 录) of both login forms' page definitions.
 inline constexpr int64_t kQzrTradeLoginAccount = 1000;
@@ -29,6 +29,7 @@ class qzrLoginFormBase : public qzrBaseTradeView, public qzrUIDroplistViewDelega
 public:
   static constexpr double kAnswerStepDelay = 0.1;
 
+  qzrLoginFormBase();
   ~qzrLoginFormBase() override;
 
   virtual void OnRefreshData() = 0;
@@ -51,17 +52,16 @@ public:
   static void SplitSavedAccounts(AccountList& ordinary, AccountList& credit);
 
   // Whether a login of the form is on its way: sent, neither answered nor given up.
-  bool loginInFlight() const { return loginNumber_.has_value(); }
+  bool loginInFlight() const { return login_.onItsWay(); }
   // The link failed (event 8): a login on its way is given up.
   std::optional<uint64_t> OnNotify(uint64_t wParam, const qzrMessageEvent* event) override;
 
 protected:
-  // Sends the login `action` (100 or 104) with its fields, numbered here: nothing while a
-  // login of the form is on its way (false). A send the link does not take is told in the
-  // link failure's words (false). While the login is on its way 登 录 is disabled; with no
-  // answer within the client's request time-out (kQzrRequestTimeout), or once the link it
-  // went out on is lost, it is given up: the customer is told (kQzrRequestTimeoutText,
-  // kQzrRequestFailedText) and 登 录 takes a tap again.
+  // Sends the login `action` (100 or 104) with its fields, numbered here, through the form's
+  // qzrLoginRequest: nothing while a login of the form is on its way (false); a send the link
+  // does not take is told (false). While the login is on its way 登 录 is disabled; once it is
+  // given up (no answer within kQzrRequestTimeout, or its link lost: the customer told) 登 录
+  // takes a tap again.
   bool SendLogin(std::string_view action, sys::Value fields, uint16_t reqnoLimit);
   // For an answer of a login action (100, 104): true when it answers the login on its way,
   // which is then over; false for any other, also the late answer of a login given up (the
@@ -95,13 +95,9 @@ protected:
 
 private:
   void schedule(double seconds, std::function<void()> step);
-  // The login on its way got no answer in time, or lost its link.
-  void loginUnanswered(qzrRequestWatch::End end);
 
   std::vector<std::shared_ptr<sys::Timer>> timers_;
   // The account whose removal (209) is waiting for its answer.
   std::shared_ptr<qzrZJAccountInfo> removing_;
-  // The request number of the login on its way, and the end of its wait.
-  std::optional<int32_t> loginNumber_;
-  qzrRequestWatch loginWatch_;
+  qzrLoginRequest login_;
 };

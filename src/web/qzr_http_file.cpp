@@ -334,7 +334,12 @@ std::atomic<int64_t> fileClockTick{0};
 sys::FileIdentity seenIdentity(sys::FileIdentity identity) {
   const int64_t tick = fileClockTick.load(std::memory_order_relaxed);
   if (tick > 1) {
-    auto floorTo = [tick](int64_t nanos) { return nanos - ((nanos % tick) + tick) % tick; };
+    // Down to the tick before it, also for a time before 1970 (a negative remainder), without
+    // adding the tick to a remainder that could then overflow.
+    auto floorTo = [tick](int64_t nanos) {
+      const int64_t rest = nanos % tick;
+      return nanos - (rest < 0 ? rest + tick : rest);
+    };
     identity.modifiedNanos = floorTo(identity.modifiedNanos);
     identity.changedNanos = floorTo(identity.changedNanos);
   }

@@ -32,6 +32,7 @@
 namespace {
 
 using apptest::ClientSimTest;
+using apptest::shownOnScreen;
 
 // Where the phone's title bar draws its back arrow.
 constexpr gfx::Point kLoginPathsBackArrow{20, 42};

@@ -18,6 +18,8 @@
 #include <vector>
 
 #include "core/qzr_message_label.h"
+#include "platform/gfx/context.h"
+#include "platform/gfx/font.h"
 #include "platform/gfx/font_metrics.h"
 #include "platform/net/reachability.h"
 #include "platform/sys/clock.h"

@@ -213,19 +213,13 @@ gfx::Size HubTest::popoverSize(const ui::ViewController& page) const {
   return p ? p->popoverContentSize() : gfx::Size{0, 0};
 }
 
-std::string HubTest::shownMessage() const {
+std::string messageShown() {
   if (!QZRUIMessageBox::openBoxes().empty()) return QZRUIMessageBox::openBoxes().back()->m_nsContent();
   if (auto alert = ui::Alerts::topAlert()) return alert->message();
   return {};
 }
 
-std::string HubTest::shownMessageTitle() const {
-  if (!QZRUIMessageBox::openBoxes().empty()) return QZRUIMessageBox::openBoxes().back()->m_nsTitle();
-  if (auto alert = ui::Alerts::topAlert()) return alert->title();
-  return {};
-}
-
-bool HubTest::answerMessage(long index) {
+bool pressMessage(long index) {
   if (!QZRUIMessageBox::openBoxes().empty()) {
     auto box = QZRUIMessageBox::openBoxes().back();
     box->OnButtonClick(index == 0 ? box->ButtonOK() : box->ButtonCancel());
@@ -233,6 +227,16 @@ bool HubTest::answerMessage(long index) {
   }
   return ui::Alerts::pressButton(index);
 }
+
+std::string HubTest::shownMessage() const { return messageShown(); }
+
+std::string HubTest::shownMessageTitle() const {
+  if (!QZRUIMessageBox::openBoxes().empty()) return QZRUIMessageBox::openBoxes().back()->m_nsTitle();
+  if (auto alert = ui::Alerts::topAlert()) return alert->title();
+  return {};
+}
+
+bool HubTest::answerMessage(long index) { return pressMessage(index); }
 
 void HubTest::expectCheckAndSendRefuse(const std::function<bool()>& check, const std::function<void()>& send,
                                        const std::string& message) {

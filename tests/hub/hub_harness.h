@@ -58,6 +58,12 @@ void registerPages(const std::vector<std::string>& names, const std::string& bas
 // (a stock record; "stock:<none>" without a code), "object:CLASS" for any other object.
 std::string describeParam(const sys::Param& p);
 
+// The text of the message shown last (a box on phones, an alert on tablets); empty when none
+// is open.
+std::string messageShown();
+// Presses a button of that message: 0 OK, 1 cancel.
+bool pressMessage(long index);
+
 enum class Shown { None, Pushed, Presented, Popover };
 const char* shownName(Shown s);
 

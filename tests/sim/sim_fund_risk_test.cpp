@@ -13,7 +13,9 @@
 namespace sim {
 namespace {
 
+using fundtest::Fields;
 using fundtest::SimFundLedgerTest;
+using fundtest::kFundCustomer;
 
 TEST_F(SimFundLedgerTest, SuitabilityMovesFromNotAssessedToSigned) {
   logIn("40880001", "777777");

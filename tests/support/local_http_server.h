@@ -5,7 +5,7 @@
 // target (query included, or the whole URL when it is asked as a proxy) and the last one
 // is kept. One connection at a time, on its own thread; or, for a browser (which opens
 // connections ahead of its requests and may leave one unused), each connection on a thread
-// of its own.
+// of its own. held() counts the silent answers whose client has not closed yet.
 #pragma once
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -14,6 +14,8 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <map>
 #include <mutex>
@@ -93,6 +95,16 @@ public:
     std::lock_guard lock(mutex_);
     return lastRequest_;
   }
+  // Requests with a silent answer whose client has not closed its connection yet.
+  int held() const {
+    std::lock_guard lock(mutex_);
+    return held_;
+  }
+  // Waits up to `seconds` of real time until no silent answer is held; false when one still is.
+  bool waitUntilNoneHeld(double seconds) const {
+    std::unique_lock lock(mutex_);
+    return heldChanged_.wait_for(lock, std::chrono::duration<double>(seconds), [this] { return held_ == 0; });
+  }
   // Head and body of every request, oldest first.
   std::vector<std::string> requests() const {
     std::lock_guard lock(mutex_);
@@ -161,6 +173,7 @@ private:
       } else {
         const Answer& a = it->second;
         silent = a.silent;
+        if (silent) ++held_;
         response = "HTTP/1.0 " + std::to_string(a.status) + " Answer\r\n";
         for (const std::string& h : a.headers) response += h + "\r\n";
         response += "Content-Length: " + std::to_string(a.body.size()) + "\r\n\r\n" + a.body;
@@ -176,6 +189,11 @@ private:
         if ((q[0].revents & (POLLIN | POLLHUP | POLLERR)) && ::recv(c, buf, sizeof buf, 0) <= 0) break;
       }
       ::close(c);
+      {
+        std::lock_guard lock(mutex_);
+        --held_;
+      }
+      heldChanged_.notify_all();
       return;
     }
     std::size_t sent = 0;
@@ -199,6 +217,8 @@ private:
   std::map<std::string, int> hits_;
   std::string lastRequest_;
   std::vector<std::string> requests_;
+  int held_ = 0;
+  mutable std::condition_variable heldChanged_;
 };
 
 }  // namespace qzrtest

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
@@ -10,6 +11,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/gfx/pixel_image.h"
 #include "platform/sys/crypto.h"
 #include "support/temp_dir.h"
 
@@ -268,6 +270,40 @@ TEST(ImageStoreTest, RegisteredImagesComeFirstWithOrWithoutExtension) {
   EXPECT_EQ(store.registered("QZRnavbarbg.png"), test);
   store.reset();
   EXPECT_FALSE(store.find("QZRnavbarbg", {}));
+}
+
+// A web page's picture changes in parts: a part is drawn into the picture itself while nobody
+// else holds it, and into a copy while someone does (who keeps what they hold); a part that
+// does not lie within the picture is refused and changes nothing.
+TEST(ImageTest, APartIsDrawnIntoThePictureOrIntoACopyWhenTheOldOneIsHeld) {
+  const uint32_t white = 0xffffffff, red = 0xffff0000, blue = 0xff0000ff;
+  const std::vector<uint32_t> page(4 * 3, white);
+  ImagePtr picture = imageFromARGB32(page.data(), 4, 3, 4 * 4, 2);
+  ASSERT_TRUE(picture);
+  const Image* first = picture.get();
+  const uint32_t redPart[2] = {red, red};
+  ASSERT_TRUE(patchARGB32(picture, redPart, 1, 1, 2, 1, 8));
+  EXPECT_EQ(picture.get(), first) << "a picture nobody else holds is drawn into";
+  EXPECT_EQ(picture->pixel(1, 1).r, 1);
+  EXPECT_EQ(picture->pixel(1, 1).g, 0);
+  EXPECT_EQ(picture->pixel(3, 1).g, 1) << "beside the part";
+  EXPECT_EQ(picture->scale(), 2);
+
+  const ImagePtr held = picture;
+  const uint32_t bluePart[1] = {blue};
+  ASSERT_TRUE(patchARGB32(picture, bluePart, 0, 2, 1, 1, 4));
+  EXPECT_NE(picture.get(), held.get());
+  EXPECT_EQ(picture->pixel(0, 2).b, 1);
+  EXPECT_EQ(picture->pixel(0, 2).r, 0);
+  EXPECT_EQ(picture->pixel(1, 1).g, 0) << "the copy keeps the earlier part";
+  EXPECT_EQ(held->pixel(0, 2).r, 1) << "the picture held elsewhere changed";
+
+  for (auto [x, y, w, h] : {std::array{3, 0, 2, 1}, std::array{0, 2, 1, 2}, std::array{-1, 0, 1, 1}, std::array{0, 0, 0, 1}}) {
+    const Image* before = picture.get();
+    EXPECT_FALSE(patchARGB32(picture, redPart, x, y, w, h, 8)) << x << "," << y << " " << w << "x" << h;
+    EXPECT_EQ(picture.get(), before);
+  }
+  EXPECT_EQ(picture->pixel(3, 0).g, 1);
 }
 
 }  // namespace

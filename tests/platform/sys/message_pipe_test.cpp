@@ -106,8 +106,14 @@ std::string patterned(std::size_t length) {
 
 const nlohmann::json kAfter = {{"after", true}};
 
-// Each message is followed by a small one: the stream stays in step after it. The writer
-// sends JSON heads; a head of no bytes goes as the same bytes written by hand.
+// Reads the next message as one call does, or through a reader that keeps what came early.
+std::optional<sys::PipeMessage> readNext(int fd, std::optional<sys::PipeReader>& reader) {
+  return reader ? reader->read() : sys::readPipeMessage(fd);
+}
+
+// Each message is followed by a small one: the stream stays in step after it, read message by
+// message or through a reader. The writer sends JSON heads; a head of no bytes goes as the
+// same bytes written by hand.
 TEST(MessagePipe, HeadsAndBytesOfEveryLengthGoAcrossWhole) {
   struct Case {
     std::size_t head;   // length of the head's text
@@ -116,8 +122,9 @@ TEST(MessagePipe, HeadsAndBytesOfEveryLengthGoAcrossWhole) {
   const Case cases[] = {
       {0, 0}, {2, 0}, {255, 256}, {256, 255}, {65535, 65536}, {65536, 65535}, {2, 1}, {1 << 20, 1 << 22},
   };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(testing::Message() << "head " << c.head << ", bytes " << c.bytes);
+  for (const Case& c : cases)
+  for (bool buffered : {false, true}) {
+    SCOPED_TRACE(testing::Message() << "head " << c.head << ", bytes " << c.bytes << (buffered ? ", a reader" : ""));
     qzrtest::Watchdog watchdog(kExchangeBound, "a message and the one after it");
     SocketPair pair;
     ASSERT_TRUE(pair.ok());
@@ -135,8 +142,10 @@ TEST(MessagePipe, HeadsAndBytesOfEveryLengthGoAcrossWhole) {
       written = written && sys::writePipeMessage(pair.writer(), kAfter);
       ::shutdown(pair.writer(), SHUT_WR);  // a reader that wants more sees the end, not a hang
     });
-    std::optional<sys::PipeMessage> message = sys::readPipeMessage(pair.reader());
-    std::optional<sys::PipeMessage> after = sys::readPipeMessage(pair.reader());
+    std::optional<sys::PipeReader> reader;
+    if (buffered) reader.emplace(pair.reader());
+    std::optional<sys::PipeMessage> message = readNext(pair.reader(), reader);
+    std::optional<sys::PipeMessage> after = readNext(pair.reader(), reader);
     pair.closeReader();  // a writer still sending what was not read is let go
     writer.join();
     EXPECT_TRUE(written);
@@ -209,21 +218,66 @@ TEST(MessagePipe, BytesPastTheirCapAreNotWritten) {
 // The other side going away: a message cut short and a closed stream read as its end; a
 // write to a closed reader fails instead of stopping the process.
 TEST(MessagePipe, AStreamCutShortEndsAndAWriteToAClosedReaderFails) {
-  for (std::size_t cut : {0, 2, 4, 9, 10, 14, 16}) {
-    SCOPED_TRACE(testing::Message() << "cut after " << cut << " bytes");
+  for (std::size_t cut : {0, 2, 4, 9, 10, 14, 16})
+  for (bool buffered : {false, true}) {
+    SCOPED_TRACE(testing::Message() << "cut after " << cut << " bytes" << (buffered ? ", a reader" : ""));
     qzrtest::Watchdog watchdog(kExchangeBound, "the end of a stream cut short");
     SocketPair pair;
     ASSERT_TRUE(pair.ok());
     const std::string whole = lengthBytes(6) + "\"head\"" + lengthBytes(3) + "abc";
     ASSERT_TRUE(writeRaw(pair.writer(), std::string_view(whole).substr(0, cut)));
     ::shutdown(pair.writer(), SHUT_WR);
-    EXPECT_FALSE(sys::readPipeMessage(pair.reader()));
+    std::optional<sys::PipeReader> reader;
+    if (buffered) reader.emplace(pair.reader());
+    EXPECT_FALSE(readNext(pair.reader(), reader));
   }
   qzrtest::Watchdog watchdog(kExchangeBound, "a write to a closed reader to fail");
   SocketPair pair;
   ASSERT_TRUE(pair.ok());
   pair.closeReader();
   EXPECT_FALSE(sys::writePipeMessage(pair.writer(), kAfter, "bytes"));
+}
+
+// A reader takes what came of the stream in one read and hands it out message by message: it
+// holds a message that came whole with the one before (a loop that waits for the stream to be
+// readable must not wait for it), and one that came in pieces is read on until whole.
+TEST(MessagePipe, AReaderHandsOutMessagesThatCameTogetherAndOnesThatCameInPieces) {
+  qzrtest::Watchdog watchdog(kExchangeBound, "messages through a reader");
+  SocketPair pair;
+  ASSERT_TRUE(pair.ok());
+  const std::string bytes = patterned(300);
+  ASSERT_TRUE(sys::writePipeMessage(pair.writer(), {{"n", 1}}, bytes));
+  ASSERT_TRUE(sys::writePipeMessage(pair.writer(), {{"n", 2}}));
+  sys::PipeReader reader(pair.reader());
+  EXPECT_FALSE(reader.holdsMessage()) << "nothing read yet";
+  const auto first = reader.read();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(nlohmann::json::parse(first->head)["n"], 1);
+  EXPECT_TRUE(first->bytes == bytes);
+  EXPECT_TRUE(reader.holdsMessage()) << "the second message came with the first";
+  const auto second = reader.read();
+  ASSERT_TRUE(second);
+  EXPECT_EQ(nlohmann::json::parse(second->head)["n"], 2);
+  EXPECT_FALSE(reader.holdsMessage());
+
+  // The next one a byte at a time, and a part of the one after it.
+  const std::string whole = lengthBytes(8) + "{\"n\":3} " + lengthBytes(4) + "abcd";
+  std::thread writer([&] {
+    for (char c : whole + lengthBytes(8) + "{\"n\"") {
+      writeRaw(pair.writer(), std::string_view(&c, 1));
+      std::this_thread::yield();
+    }
+  });
+  const auto third = reader.read();
+  writer.join();
+  ASSERT_TRUE(third);
+  EXPECT_EQ(nlohmann::json::parse(third->head)["n"], 3);
+  EXPECT_EQ(third->bytes, "abcd");
+  EXPECT_FALSE(reader.holdsMessage()) << "only a part of the next message came";
+  ASSERT_TRUE(writeRaw(pair.writer(), ":4} " + lengthBytes(0)));
+  const auto fourth = reader.read();
+  ASSERT_TRUE(fourth);
+  EXPECT_EQ(nlohmann::json::parse(fourth->head)["n"], 4);
 }
 
 }  // namespace

@@ -35,6 +35,7 @@
 #include "platform/sys/home.h"
 #include "platform/sys/main_loop.h"
 #include "platform/sys/spawn.h"
+#include "platform/ui/application.h"
 #include "platform/ui/event_injector.h"
 #include "platform/ui/host_input.h"
 #include "platform/ui/web_view.h"
@@ -171,6 +172,18 @@ protected:
     ASSERT_TRUE(qzrtest::pumpUntil([&] { return log->finished.size() > before || !log->failed.empty(); }, qzrtest::kPatience))
         << "the page did not load";
     ASSERT_TRUE(log->failed.empty()) << log->failed.front().description;
+  }
+  // A view in its own container on screen, showing `html`.
+  std::shared_ptr<WebView> pageIn(std::shared_ptr<View>& container, const std::string& html) {
+    container = std::make_shared<View>(gfx::Rect{0, 0, 320, 480});
+    window_->addSubview(container);
+    auto web = std::make_shared<WebView>(gfx::Rect{0, 0, 320, 480});
+    container->addSubview(web);
+    web->layoutSubviews();
+    log = std::make_shared<NavigationLog>();
+    web->setDelegate(log);
+    show(*web, html);
+    return web;
   }
   // The centre of an element of the page, in the view's points.
   gfx::Point centreOf(WebView& web, const std::string& id) {
@@ -988,6 +1001,202 @@ TEST_F(WebKitEngineTest, AHiddenViewLoadsWhenItIsFirstDrawn) {
   EXPECT_EQ(web->title(), "later");
 }
 
+// A page whose only motion is a 40-point box turning, which counts its own frames (its
+// requestAnimationFrame callbacks, one each time WebKit draws it).
+constexpr const char* kTurningBox =
+    "<html><body style='margin:0;background:#ffffff'><p>行情 quotes</p>"
+    "<div style='width:40px;height:40px;margin:20px;background:#c00000;animation:turn 3s linear infinite'></div>"
+    "<style>@keyframes turn{to{transform:rotate(360deg)}}</style>"
+    "<script>window.drawn=0;(function f(){drawn++;requestAnimationFrame(f);})();</script></body></html>";
+
+// The thread of the engine's display clock (WebKit's, named so).
+pid_t displayClockThread(pid_t engine) {
+  for (pid_t tid : sys::threadsOf(engine)) {
+    std::string name;
+    std::getline(std::ifstream("/proc/" + std::to_string(engine) + "/task/" + std::to_string(tid) + "/comm"), name);
+    if (name == "VBlankMonitor") return tid;
+  }
+  return 0;
+}
+
+// What reaches a view over a stretch of time: the pictures of its page and their bytes, and the
+// frames the page drew. Rates are per second of real time, and per second of the time the
+// threads that make the pictures had a core (the engine's main thread and its display clock,
+// the page's web process, this thread): a loaded machine makes pictures late, not fewer.
+struct PictureFlow {
+  long pictures = 0;
+  long long bytes = 0;
+  long frames = 0;
+  double realSeconds = 0;
+  double ownSeconds = 0;
+
+  double perRealSecond(double count) const { return count / std::max(realSeconds, 1e-3); }
+  double perOwnSecond(double count) const { return count / std::max(ownSeconds, 1e-3); }
+  std::string describe() const {
+    std::ostringstream text;
+    text << pictures << " pictures (" << bytes << " bytes) and " << frames << " frames of the page in " << realSeconds
+         << " s, " << ownSeconds << " s of the pictures' threads' own time";
+    return text.str();
+  }
+};
+
+long framesDrawn(WebView& web) {
+  const std::string drawn = web.engine()->evaluateScriptWaiting("String(window.drawn||0)", qzrtest::kPatience);
+  return drawn.empty() ? 0 : std::stol(drawn);
+}
+
+PictureFlow pictureFlowOver(WebView& web, double seconds) {
+  auto* engine = dynamic_cast<WebKitWebEngine*>(web.engine());
+  const pid_t process = WebKitWebEngine::processId();
+  std::vector<sys::LoadFreeStopwatch::Thread> threads{{::getpid(), 0}, {process, 0}, {engine->pageProcessId(), 0}};
+  if (const pid_t clock = displayClockThread(process)) threads.push_back({process, clock});
+  PictureFlow flow;
+  const long pictures = engine->picturesReceived(), frames = framesDrawn(web);
+  const long long bytes = engine->pictureBytesReceived();
+  sys::LoadFreeStopwatch own;
+  own.start(threads);
+  const auto started = std::chrono::steady_clock::now();
+  sys::MainLoop::shared().pumpUntil([] { return false; }, seconds);
+  flow.ownSeconds = std::chrono::duration<double>(own.elapsed()).count();
+  flow.realSeconds = secondsSince(started);
+  flow.pictures = engine->picturesReceived() - pictures;
+  flow.bytes = engine->pictureBytesReceived() - bytes;
+  flow.frames = framesDrawn(web) - frames;
+  return flow;
+}
+
+// Pumps until the page's pictures have stopped coming for half a second.
+bool picturesStop(WebKitWebEngine& engine) {
+  for (auto started = std::chrono::steady_clock::now(); secondsSince(started) < qzrtest::kPatience;) {
+    const long before = engine.picturesReceived();
+    sys::MainLoop::shared().pumpUntil([] { return false; }, 0.5);
+    if (engine.picturesReceived() == before) return true;
+  }
+  return false;
+}
+
+// Whether two pictures differ anywhere in a rectangle of pixels.
+bool differIn(const gfx::Image& a, const gfx::Image& b, int left, int top, int right, int bottom) {
+  for (int y = top; y < bottom; y += 2)
+    for (int x = left; x < right; x += 2)
+      if (a.pixel(x, y).r != b.pixel(x, y).r || a.pixel(x, y).g != b.pixel(x, y).g) return true;
+  return false;
+}
+
+// WebKit draws a moving page at the engine's display clock, eleven times a second rather than
+// the display's sixty, and the view gets a picture of what changed (the box, not the page)
+// each time, at least ten and at most fifteen times a second: the box is seen turning.
+TEST_F(WebKitEngineTest, AMovingPageReachesTheViewAsPicturesOfWhatChangedAtABoundedRate) {
+  auto web = makeView();
+  show(*web, kTurningBox);
+  auto* engine = dynamic_cast<WebKitWebEngine*>(web->engine());
+  ASSERT_TRUE(qzrtest::pumpUntil([&] { return engine->picturesReceived() >= 3 && engine->pageProcessId() != 0; }))
+      << "the moving page's pictures do not come: " << engine->picturesReceived();
+  const PictureFlow flow = pictureFlowOver(*web, 3);
+  EXPECT_GE(flow.perOwnSecond(flow.frames), 10) << flow.describe();
+  EXPECT_LE(flow.perRealSecond(flow.frames), 15) << "the page is drawn at the display's rate: " << flow.describe();
+  EXPECT_GE(flow.perOwnSecond(flow.pictures), 10) << flow.describe();
+  EXPECT_LE(flow.perRealSecond(flow.pictures), 15) << flow.describe();
+  // The page's whole picture is 640 x 960 pixels of four bytes; the box turning in it is a
+  // square of about 120 pixels.
+  EXPECT_LT(flow.bytes, flow.pictures * 640LL * 960 * 4 / 10) << "pictures of the whole page: " << flow.describe();
+  // Pictures a tenth of a second apart show the box at other angles; the text above it stays.
+  std::vector<gfx::ImagePtr> seen;
+  for (int i = 0; i < 4; ++i) {
+    seen.push_back(engine->picture());
+    sys::MainLoop::shared().pumpUntil([] { return false; }, 0.1);
+  }
+  bool turned = false;
+  for (std::size_t i = 1; i < seen.size(); ++i)
+    turned = turned || (seen[i] && seen[0] && differIn(*seen[0], *seen[i], 40, 40 + 2 * 40, 200, 300));
+  EXPECT_TRUE(turned) << "the view's pictures show the box standing still";
+  ASSERT_TRUE(seen.back() && seen.front());
+  EXPECT_FALSE(differIn(*seen.front(), *seen.back(), 0, 0, 640, 60)) << "the text above the box changed";
+}
+
+// A page that stands still sends no picture once it is drawn.
+TEST_F(WebKitEngineTest, AStillPageSendsNoPictureAfterItIsDrawn) {
+  auto web = makeView();
+  show(*web, "<html><body style='margin:0'><p>行情 quotes</p><div style='width:40px;height:40px;margin:20px;"
+             "background:#c00000;transform:rotate(30deg)'></div></body></html>");
+  auto* engine = dynamic_cast<WebKitWebEngine*>(web->engine());
+  ASSERT_TRUE(qzrtest::pumpUntil([&] { return engine->picture() != nullptr && !web->isDrawingPending(); }));
+  ASSERT_TRUE(picturesStop(*engine)) << "pictures still come: " << engine->picturesReceived();
+  const long pictures = engine->picturesReceived();
+  sys::MainLoop::shared().pumpUntil([] { return false; }, 1.5);
+  EXPECT_EQ(engine->picturesReceived(), pictures);
+}
+
+// A page that changes in several places, and then stands still, is drawn in the view as it is
+// now: the parts it received land where they belong.
+TEST_F(WebKitEngineTest, APageThatChangesInPartsIsShownAsItIsNow) {
+  auto web = makeView();
+  show(*web, "<html><body style='margin:0;background:#ffffff'>"
+             "<div id=a style='position:absolute;left:10px;top:10px;width:30px;height:30px;background:#ff0000'></div>"
+             "<div id=b style='position:absolute;left:250px;top:40px;width:50px;height:20px;background:#00ff00'></div>"
+             "<div id=c style='position:absolute;left:100px;top:400px;width:20px;height:60px;background:#0000ff'></div>"
+             "<script>window.step=0;function go(){var ids=['a','b','c','a','c'],cs=['#00ff00','#0000ff','#ff0000','#000000','#ffff00'];"
+             "var i=0;(function next(){if(i==ids.length){step=1;return;}document.getElementById(ids[i]).style.background=cs[i];"
+             "document.getElementById(ids[i]).style.left=(parseInt(document.getElementById(ids[i]).style.left)+7)+'px';i++;"
+             "setTimeout(next,120);})();}</script></body></html>");
+  auto* engine = dynamic_cast<WebKitWebEngine*>(web->engine());
+  ASSERT_TRUE(qzrtest::pumpUntil([&] { return engine->picture() != nullptr && !web->isDrawingPending(); }));
+  const long before = engine->picturesReceived();
+  ASSERT_TRUE(waitFor(*web, "go(),'started'", "started"));
+  ASSERT_TRUE(waitFor(*web, "String(step)", "1"));
+  ASSERT_TRUE(picturesStop(*engine));
+  EXPECT_GT(engine->picturesReceived(), before) << "the changes reached the view in no picture";
+  const gfx::ImagePtr shown = engine->picture(), now = engine->snapshot();
+  ASSERT_TRUE(shown && now);
+  ASSERT_EQ(shown->pixelWidth(), now->pixelWidth());
+  ASSERT_EQ(shown->pixelHeight(), now->pixelHeight());
+  int differ = 0;
+  for (int y = 0; y < now->pixelHeight(); y += 3)
+    for (int x = 0; x < now->pixelWidth(); x += 3) {
+      const gfx::Color a = shown->pixel(x, y), b = now->pixel(x, y);
+      if (std::abs(a.r - b.r) > 0.02 || std::abs(a.g - b.g) > 0.02 || std::abs(a.b - b.b) > 0.02) ++differ;
+    }
+  EXPECT_EQ(differ, 0) << "the view's picture is not the page as it is now";
+}
+
+// A page off the screen (hidden, or in a tab not shown, or the client in the background) is
+// neither drawn by WebKit nor sends pictures; back on screen, it moves again.
+TEST_F(WebKitEngineTest, APageOffTheScreenIsNotDrawnAndSendsNoPictures) {
+  struct Case {
+    const char* name;
+    std::function<void(View& container, WebView& web)> leave, come_back;
+  };
+  const Case cases[] = {
+      {"a view above it hidden", [](View& c, WebView&) { c.setHidden(true); }, [](View& c, WebView&) { c.setHidden(false); }},
+      {"its tab not shown",
+       [](View&, WebView& web) { web.removeFromSuperview(); },
+       [](View& c, WebView& web) { c.addSubview(web.sharedView()); }},
+      {"the client in the background", [](View&, WebView&) { Application::shared().enterBackground(); },
+       [](View&, WebView&) { Application::shared().enterForeground(); }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    std::shared_ptr<View> container;
+    auto web = pageIn(container, kTurningBox);
+    auto* engine = dynamic_cast<WebKitWebEngine*>(web->engine());
+    ASSERT_TRUE(qzrtest::pumpUntil([&] { return engine->picturesReceived() >= 3; }));
+    c.leave(*container, *web);
+    // What was on its way lands; then nothing comes, and the page draws no frame.
+    sys::MainLoop::shared().pumpUntil([] { return false; }, 0.3);
+    const long pictures = engine->picturesReceived(), frames = framesDrawn(*web);
+    sys::MainLoop::shared().pumpUntil([] { return false; }, 1.5);
+    EXPECT_EQ(engine->picturesReceived(), pictures) << "pictures of a page off the screen";
+    EXPECT_EQ(framesDrawn(*web), frames) << "WebKit draws a page off the screen";
+    c.come_back(*container, *web);
+    gfx::RecordingContext drawn;
+    web->drawRect(drawn, web->bounds());
+    EXPECT_TRUE(qzrtest::pumpUntil([&] { return engine->picturesReceived() >= pictures + 3; }))
+        << "the page back on the screen sends no pictures";
+    EXPECT_GT(framesDrawn(*web), frames) << "the page back on the screen is not drawn";
+    container->removeFromSuperview();
+  }
+}
+
 // The engine's life as the client runs it: a start that never gets ready, a program that
 // dies at once, a page busy in its scripts, the folders of engines killed earlier, a view
 // in no window. Stand-in programs (shell scripts in the test's folder) play the engines
@@ -1176,18 +1385,6 @@ protected:
     if (IsSkipped()) return;
     WebKitWebEngine::setAnswerDeadline(kLimit);
     WebKitWebEngine::endProcess();
-  }
-  // A view in its own container on screen, showing `html`.
-  std::shared_ptr<WebView> pageIn(std::shared_ptr<View>& container, const std::string& html) {
-    container = std::make_shared<View>(gfx::Rect{0, 0, 320, 480});
-    window_->addSubview(container);
-    auto web = std::make_shared<WebView>(gfx::Rect{0, 0, 320, 480});
-    container->addSubview(web);
-    web->layoutSubviews();
-    log = std::make_shared<NavigationLog>();
-    web->setDelegate(log);
-    show(*web, html);
-    return web;
   }
 };
 

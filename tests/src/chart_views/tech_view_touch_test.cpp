@@ -1,6 +1,7 @@
 // The K-line chart's interactive side in a plain page on phone and tablet with fixed font
 // metrics and the virtual clock: the drawing pass's layout, zoom, touch scripts with
-// injected events, the tip box, pickers and the value editor, history-day stepping.
+// injected events, the tip box, the cursor's value boxes on the axes (with real text),
+// pickers and the value editor, history-day stepping.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -32,6 +33,7 @@
 #include "platform/ui/event_injector.h"
 #include "platform/ui/text_field.h"
 #include "support/comm/quote_link_double.h"
+#include "axis_label_check.h"
 #include "support/pump.h"
 #include "tech_view_host.h"
 
@@ -593,6 +595,88 @@ TEST_F(TechViewTouchTest, TipBoxRowStepFollowsThePricePaneHeight) {
     ASSERT_FALSE(fills.empty());
     EXPECT_DOUBLE_EQ(fills.front().bounds.height(), r > 20 ? 179 : (r + 2) * 8 + 3);
     host.close();
+  }
+}
+
+// ---- the cursor's value boxes -------------------------------------------------------------------
+
+// The cursor's value box on each pane's price axis hides the axis labels it covers: on phone
+// and tablet, with real text, in the price pane and the pane under it showing volume or an
+// indicator, with the cursor on and beside every label, the labels drawn in its axis column
+// are exactly those clear of the box, so none shows a piece above or below it ("1457.43" over
+// "1453.87"); with the cursor hidden every label is drawn (the control).
+TEST_F(TechViewTouchTest, TheCursorValueBoxHidesTheAxisLabelsItCovers) {
+  gfx::ScopedFontMetrics pango(nullptr);
+  constexpr double kTol = 1e-6;
+  using charttest::AxisLabel;
+  for (ui::Idiom idiom : {ui::Idiom::Phone, ui::Idiom::Pad}) {
+    for (int32_t indicator : {kTechVOL, kTechMACD}) {
+      SCOPED_TRACE(std::string(idiom == ui::Idiom::Pad ? "tablet, " : "phone, ") + std::to_string(indicator));
+      ui::resetPlatformState();
+      ui::Device::current().setIdiom(idiom);
+      qzrTechSetting::resetForTests();  // sizes by device, measured with real text
+      open(idiom, 120);
+      chart().qzrChangeZhiBiao(indicator);
+      for (const auto& pane : {chart().TechObjPKLine(), chart().TechObjMACD()}) {
+        ASSERT_TRUE(pane && !pane->isHidden());
+        chart().setTechCursorDraw(false);
+        draw();
+        const gfx::Rect r = pane->getDrawRect();
+        SCOPED_TRACE(pane->techName());
+        const auto inColumn = [&](const gfx::Rect& b) {  // left of the drawing rectangle, within its height
+          return b.maxX() <= r.minX() + kTol && b.minY() >= r.minY() - 1 - kTol && b.maxY() <= r.maxY() + 1 + kTol;
+        };
+        // The labels in the pane's axis column, and the cursor's box there with its own value
+        // (the text that shrinks and is cut in the middle to fit the box).
+        const auto axis = [&](const gfx::RecordingContext& rec, std::optional<gfx::Rect>* box) {
+          std::vector<AxisLabel> out;
+          for (const gfx::DrawOp& op : rec.ops()) {
+            if (!inColumn(op.bounds)) continue;
+            if (op.kind == gfx::DrawOp::Kind::Text && op.textOptions.lineBreak != gfx::LineBreakMode::TruncatingMiddle) {
+              out.push_back({op.text, op.bounds});
+            } else if (box && op.kind == gfx::DrawOp::Kind::Stroke &&
+                       op.state.strokeColor == qzrThemeColor::qzrThemeHQHideGridColor()) {
+              *box = op.bounds;
+            }
+          }
+          return out;
+        };
+        const std::vector<AxisLabel> labels = axis(draw(), nullptr);
+        ASSERT_GE(labels.size(), 2u) << "without the cursor, every label";
+        int someHidden = 0, noneHidden = 0;
+        // The cursor left of the middle keeps the tip box at the right, clear of the axis. Its
+        // heights: each label's middle, and where an edge of the box (centred on the cursor)
+        // lies half a point either side of each edge of a label.
+        chart().setTechCursorDraw(true);
+        chart().setTechCursorPoint({r.minX() + r.width() / 4, r.midY()});
+        std::optional<gfx::Rect> middleBox;
+        axis(draw(), &middleBox);
+        ASSERT_TRUE(middleBox) << "the value box on the axis";
+        const double half = middleBox->height() / 2;
+        std::vector<double> heights = {r.minY(), r.maxY()};
+        for (const AxisLabel& label : labels) {
+          heights.push_back(label.bounds.midY());
+          for (double edge : {label.bounds.minY(), label.bounds.maxY()}) {
+            for (double y : {edge - half - 0.5, edge - half + 0.5, edge + half - 0.5, edge + half + 0.5}) {
+              if (y >= r.minY() && y <= r.maxY()) heights.push_back(y);
+            }
+          }
+        }
+        for (double y : heights) {
+          SCOPED_TRACE(y);
+          chart().setTechCursorPoint({r.minX() + r.width() / 4, y});
+          std::optional<gfx::Rect> box;
+          const std::vector<AxisLabel> shown = axis(draw(), &box);
+          ASSERT_TRUE(box) << "the value box on the axis";
+          (charttest::expectTheLabelsClearOfTheBox(labels, shown, *box) ? someHidden : noneHidden) += 1;
+        }
+        EXPECT_GT(someHidden, 0) << "the box reaches a label";
+        EXPECT_GT(noneHidden, 0) << "and stands clear of them between";
+        chart().setTechCursorDraw(false);
+        EXPECT_EQ(axis(draw(), nullptr).size(), labels.size());
+      }
+      host.close();
+    }
   }
 }
 

@@ -1,7 +1,8 @@
 // The intraday trend chart's drawing and touch in a host page on phone and tablet, with
 // fixed font metrics and the virtual clock: the layout, the time grid and labels, what the
-// drawing pass draws (read from a recording context), the cursor and tip box, and the
-// touches that show, hide and move the cursor.
+// drawing pass draws (read from a recording context), the cursor and tip box (its price box
+// beside the axis labels with real text), and the touches that show, hide and move the
+// cursor.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -12,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "axis_label_check.h"
 #include "chart_views/qzr_fund_flows_view.h"
 #include "chart_views/qzr_trend_view.h"
 #include "charts/qzr_quote_text.h"
@@ -746,10 +748,10 @@ TEST_F(TrendDrawTest, TheCursorTimeBoxHidesTheAxisLabelsItCovers) {
     feed(day);
     // The texts on the time axis, each with the rectangle it covers.
     const auto axisTexts = [&](const gfx::RecordingContext& rec) {
-      std::vector<std::pair<std::string, gfx::Rect>> out;
+      std::vector<charttest::AxisLabel> out;
       for (const DrawOp& op : rec.ops(DrawOp::Kind::Text)) {
         if (!trendNear(op.rect.minY(), chart().VolDrawRect().maxY())) continue;
-        out.emplace_back(op.text, gfx::Rect(op.rect.origin, gfx::FontMetrics::current().measure(op.text, op.font)));
+        out.push_back({op.text, gfx::Rect(op.rect.origin, gfx::FontMetrics::current().measure(op.text, op.font))});
       }
       return out;
     };
@@ -767,24 +769,74 @@ TEST_F(TrendDrawTest, TheCursorTimeBoxHidesTheAxisLabelsItCovers) {
             trendNear(op.bounds.minY(), chart().VolDrawRect().maxY()))
           box = op.bounds;
       ASSERT_TRUE(box);
-      std::vector<std::pair<std::string, gfx::Rect>> expected, shown;
-      for (const auto& label : labels)
-        if (!box->intersects(label.second)) expected.push_back(label);
+      std::vector<charttest::AxisLabel> shown;
       for (const auto& text : axisTexts(rec))
-        if (!(text.second.minX() >= box->minX() - kTrendDrawTol && text.second.maxX() <= box->maxX() + kTrendDrawTol))
+        if (!(text.bounds.minX() >= box->minX() - kTrendDrawTol && text.bounds.maxX() <= box->maxX() + kTrendDrawTol))
           shown.push_back(text);  // not the box's own time
-      ASSERT_EQ(shown.size(), expected.size());
-      for (std::size_t k = 0; k < shown.size(); ++k) {
-        EXPECT_EQ(shown[k].first, expected[k].first);
-        EXPECT_FALSE(box->intersects(shown[k].second)) << shown[k].first << " beside the box";
-      }
-      (expected.size() < labels.size() ? someHidden : noneHidden) += 1;
+      (charttest::expectTheLabelsClearOfTheBox(labels, shown, *box) ? someHidden : noneHidden) += 1;
     }
     chart().setBTrendDrawCursor(false);
     EXPECT_EQ(axisTexts(draw()).size(), labels.size());
   }
   EXPECT_GT(someHidden, 0) << "the box reaches a label somewhere in the day";
   EXPECT_GT(noneHidden, 0) << "and stands clear of them elsewhere (the tablet's wider axis)";
+}
+
+// The cursor's price box over the label column hides the labels it covers, as the time box does
+// on the time axis: with the cursor on every minute of a morning that climbs from the day's low
+// to its high, on phone and tablet, in prices and in percentages, with real text, the labels
+// drawn in the column are exactly those clear of the box, so none shows a piece above or below
+// it; with the cursor hidden every label shows (the control).
+TEST_F(TrendDrawTest, TheCursorPriceBoxHidesTheAxisLabelsItCovers) {
+  gfx::ScopedFontMetrics pango(nullptr);
+  for (ui::Idiom idiom : {ui::Idiom::Phone, ui::Idiom::Pad}) {
+    for (bool percent : {false, true}) {
+      SCOPED_TRACE(std::string(idiom == ui::Idiom::Pad ? "tablet" : "phone") + (percent ? ", percentages" : ", prices"));
+      open(idiom);
+      // 121 minutes from the low (10.000) to the high (12.000): the cursor, on the points and
+      // left of the middle (the tip box at the right), takes every height of the chart.
+      TrendAnswer morning;
+      for (int k = 0; k <= 120; ++k) morning.points.push_back({10000 + 2000 * k / 120, 11000, 100 + k});
+      feed(morning);
+      chart().setBPercent(percent);
+      draw();
+      const gfx::Rect t = chart().TrendDrawRect();
+      const gfx::Rect v = chart().VolDrawRect();
+      // The texts in the label column left of the chart, from the price area's top to the
+      // volume pane's bottom, but for the price box's own (centred in the box).
+      const auto columnTexts = [&](const gfx::RecordingContext& rec) {
+        std::vector<charttest::AxisLabel> out;
+        for (const DrawOp& op : rec.ops(DrawOp::Kind::Text)) {
+          if (op.bounds.maxX() <= t.minX() + kTrendDrawTol && op.bounds.minY() >= t.minY() - kTrendDrawTol &&
+              op.bounds.maxY() <= v.maxY() + kTrendDrawTol && op.textOptions.alignment != gfx::TextAlignment::Center) {
+            out.push_back({op.text, op.bounds});
+          }
+        }
+        return out;
+      };
+      const std::vector<charttest::AxisLabel> labels = columnTexts(draw());
+      ASSERT_GE(labels.size(), 6u) << "five price labels and the volume's";
+      int someHidden = 0, noneHidden = 0;
+      chart().setBTrendDrawCursor(true);
+      for (int k = 0; k <= 120; ++k) {
+        SCOPED_TRACE(k);
+        chart().setTrendCursor({t.minX() + t.width() * (k + 0.5) / 241, t.midY()});
+        const auto rec = draw();
+        std::optional<gfx::Rect> box;
+        for (const DrawOp& op : rec.ops(DrawOp::Kind::Fill)) {
+          if (op.state.fillColor == qzrThemeColor::qzrThemeHQCursorBackColor() &&
+              op.bounds.maxX() <= t.minX() + kTrendDrawTol)
+            box = op.bounds;
+        }
+        ASSERT_TRUE(box) << "the price box over the column";
+        (charttest::expectTheLabelsClearOfTheBox(labels, columnTexts(rec), *box) ? someHidden : noneHidden) += 1;
+      }
+      EXPECT_GT(someHidden, 0) << "the box reaches a label";
+      EXPECT_GT(noneHidden, 0) << "and stands clear of them between";
+      chart().setBTrendDrawCursor(false);
+      EXPECT_EQ(columnTexts(draw()).size(), labels.size());
+    }
+  }
 }
 
 TEST_F(TrendDrawTest, ThePriceBoxInsideTheChart) {

@@ -5,6 +5,7 @@
 
 #include "fund_search_host.h"
 #include "platform/sys/class_registry.h"
+#include "platform/sys/run_end.h"
 #include "program/linked_registration.h"
 #include "support/temp_dir.h"
 
@@ -20,5 +21,5 @@ int main(int argc, char** argv) {
   qzrtest::registerLinkedLibraries();
   fundtest::registerFundSearchTestHost();
   ::testing::InitGoogleTest(&argc, argv);
-  return RUN_ALL_TESTS();
+  return sys::endRun(RUN_ALL_TESTS());
 }

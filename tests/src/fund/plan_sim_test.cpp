@@ -16,7 +16,9 @@
 #include <gtest/gtest.h>
 
 #include "controls/qzr_report_grid_view.h"
+#include "controls/qzr_ui_droplist_view.h"
 #include "controls/qzr_ui_vc_base_view.h"
+#include "exchange_fixture.h"
 #include "framework/qzr_msg_host.h"
 #include "fund/qzr_ui_fount_search_wtvc.h"
 #include "fund/qzr_ui_fund_dtkh_vc.h"
@@ -28,6 +30,7 @@
 #include "platform/sys/class_registry.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/main_loop.h"
+#include "platform/ui/application.h"
 #include "platform/ui/button.h"
 #include "platform/ui/event_injector.h"
 #include "platform/ui/scroll_view.h"

@@ -19,6 +19,7 @@
 #include "controls/qzr_ui_droplist_view.h"
 #include "controls/qzr_ui_vc_base_view.h"
 #include "core/qzr_base_exten.h"
+#include "framework/qzr_base_title_view.h"
 #include "framework/qzr_base_view_controller.h"
 #include "framework/qzr_msg_host.h"
 #include "fund/qzr_fund_agreement_view_controller.h"

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "exchange_fixture.h"
+#include "framework/qzr_base_title_view.h"
 #include "fund/qzr_ui_fund_cf_vc.h"
 #include "fund/qzr_ui_fund_fc_view.h"
 

@@ -30,6 +30,7 @@
 #include "rzrq_login_support.h"
 #include "trade/qzr_trade_login_view.h"
 #include "trade/qzr_ui_add_account_view_controller.h"
+#include "trade/qzr_ui_trade_tool_bar_view.h"
 
 namespace {
 

@@ -4,12 +4,14 @@
 // place; 1000 shares of 600006 go into the credit account and 500 come out, the book's
 // ordinary and credit holdings change by exactly that, and the ordinary side's requests
 // carry the collateral token (renewed by the answers). 查询股票 (3933) and 划转查询 (3941) show
-// the transfer, and 划转撤单 (3975) cancels it, which puts the shares back. The pages are drawn to
-// QZR_UI_SAMPLE_DIR when set.
+// the transfer, and 划转撤单 (3975) cancels it, which puts the shares back. A pre-login the server
+// does not answer in time, or whose connection closes, is given up and told. The pages are
+// drawn to QZR_UI_SAMPLE_DIR when set.
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -25,6 +27,7 @@
 #include "platform/ui/renderer.h"
 #include "sim/engine/margin/sim_credit_ledger.h"
 #include "sim/engine/trade/sim_trade_book.h"
+#include "support/comm/login_fates.h"
 
 namespace {
 
@@ -140,6 +143,46 @@ TEST_F(RZRQStockHzSimTest, PreLoginThenSharesIntoAndOutOfTheCreditAccount) {
     EXPECT_EQ(sent.back().request.field("PFUNDACCOUNT"), kSimCreditAccount);
     EXPECT_EQ(sent.back().request.field("tokentype"), "1");
     current()->popToRootViewControllerAnimated(false);
+  }
+}
+
+// The pre-login's 100 meets each fate of login_fates.h at qzr-sim, on phone and tablet: one
+// login on its way at a time, given up and told at the client's request time-out or at the
+// connection's loss, 登 录 working again; an answer after the time-out stores no collateral
+// token and opens nothing, and the next tap puts the transfer page in the pre-login's place.
+TEST_F(RZRQStockHzSimTest, APreLoginWithoutAnAnswerIsGivenUpAndTold) {
+  for (bool pad : {false, true}) {
+    for (const auto& c : qzrtest::loginFates()) {
+      SCOPED_TRACE(std::string(pad ? "tablet, " : "phone, ") + c.name);
+      freshStart(pad);
+      qzrUserData::getShareClass()->setNsDBPLoginToken("");
+      ASSERT_TRUE(logInCreditThroughGate(3930));
+      auto pages = shownPagesOf<qzrUIRZRQNeedPTLoginViewController>();
+      ASSERT_EQ(pages.size(), 1u);
+      std::weak_ptr<qzrRZRQNeedPTLoginView> login = pages.back()->pLoginView();
+      ASSERT_TRUE(login.lock());
+      login.lock()->qzrTableView()->setEditorText("333333", std::nullopt, qzrRZRQNeedPTLoginView::kPasswordField, false);
+      qzrtest::LoginFormUnderTest form;
+      form.action = 100;
+      form.button = [login]() -> std::shared_ptr<ui::View> {
+        auto view = login.lock();
+        return view ? view->qzrTableView()->getViewWithTag(qzrRZRQNeedPTLoginView::kLoginButton) : nullptr;
+      };
+      form.onItsWay = [login] { return login.lock() && login.lock()->loginOnItsWay(); };
+      form.made = [this] {
+        return !qzrUserData::getShareClass()->nsDBPLoginToken().empty() &&
+               !shownPagesOf<qzrUIRZRQStockHzViewController>().empty() &&
+               shownPagesOf<qzrUIRZRQNeedPTLoginViewController>().empty();
+      };
+      form.otherSends = [this] {
+        std::vector<ui::View*> sends;
+        for (ui::Button* ok : buttonsTitled(*window_, "确定")) sends.push_back(ok);
+        EXPECT_EQ(sends.size(), 1u) << "the tool bar's 确定";
+        return sends;
+      };
+      form.picture = std::string("rzrq_prelogin_unanswered_") + (pad ? "tablet" : "phone");
+      ASSERT_NO_FATAL_FAILURE(qzrtest::runLoginFate(simulator, c, form));
+    }
   }
 }
 

@@ -1,6 +1,7 @@
 // The mobile-number login form on a fake trading link: the checks of its three entry points,
 // the fields of every request it sends, its request numbers, and how it takes answers (its own
-// current number only), succeeds, undoes a failure and logs a trading account in.
+// numbers only: a login step's by that step's, any other by the current one), succeeds, undoes
+// a failure and logs a trading account in.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -9,12 +10,17 @@
 #include <vector>
 
 #include "comm/qzr_new_reqno.h"
+#include "comm/qzr_request_watch.h"
 #include "core/qzr_jy_login_info.h"
 #include "core/qzr_notification_names.h"
 #include "core/qzr_utility.h"
 #include "core/qzr_zj_account_info.h"
 #include "framework/qzr_wait_indicator.h"
+#include "platform/sys/clock.h"
+#include "platform/sys/main_loop.h"
 #include "platform/sys/notification_center.h"
+#include "platform/ui/control.h"
+#include "platform/ui/event_injector.h"
 #include "platform/ui/image_view.h"
 #include "shell/qzr_push_data_obj.h"
 #include "sys_login_fixture.h"
@@ -57,6 +63,14 @@ protected:
     links->sendRaw(linktest::answerFrame(action, fields, reqno));
     handled();
   }
+  // The login step on its way given up at the client's request time-out (one login on its way
+  // at a time: the next one may go), its message answered.
+  void giveUpLogin() {
+    sys::Clock::advance(kQzrRequestTimeout);
+    sys::MainLoop::shared().drain();
+    while (answerMessage(0)) {
+    }
+  }
   static bool waitShown() {
     sys::MainLoop::shared().drain();
     auto indicator = qzrUIProgressView::shared();
@@ -78,14 +92,14 @@ TEST_F(SysLoginViewTest, ElevenCharactersPassTheThreeChecksAndTenDoNot) {
     type(*view, kQzrSysLoginCodeTag, "123456");
     view->GetYZM();
     view->OnLogin();
+    EXPECT_EQ(sentCount(44201), logins + (c.accepted ? 1 : 0));
+    giveUpLogin();
     qzrUserData::getShareClass()->setNsMobileCode(c.mobile);
     view->OnAutoLogin();
     EXPECT_EQ(sentCount(44200), codes + (c.accepted ? 1 : 0));
-    EXPECT_EQ(sentCount(44201), logins + (c.accepted ? 1 : 0));
     EXPECT_EQ(sentCount(40100), autos + (c.accepted ? 1 : 0));
     EXPECT_EQ(shownMessage(), c.accepted ? "" : "手机号码输入有误，请重新输入!");
-    while (answerMessage(0)) {
-    }
+    giveUpLogin();
   }
 }
 
@@ -114,6 +128,7 @@ TEST_F(SysLoginViewTest, RequestsCarryTheirFields) {
   EXPECT_EQ(field(login, "op_type"), "1");
   EXPECT_EQ(qzrUserData::getShareClass()->nsMobileCode(), "13800138000");
   EXPECT_EQ(view->nsMobileCode(), "13800138000");
+  giveUpLogin();
 
   struct AutoCase {
     int64_t type;
@@ -139,6 +154,7 @@ TEST_F(SysLoginViewTest, RequestsCarryTheirFields) {
     EXPECT_EQ(field(r, "login_Type"), std::to_string(c.type));
     EXPECT_EQ(field(r, "Version"), qzrGetSysFromVer());
     EXPECT_EQ(field(r, "devicetoken"), c.token.empty() ? "<none>" : c.token);
+    giveUpLogin();
   }
   qzrSetDeviceTokenText("");
 
@@ -146,13 +162,16 @@ TEST_F(SysLoginViewTest, RequestsCarryTheirFields) {
   QZRCSystermConfig::getShareClass()->setStrRegAction("40188");
   view->OnAutoLogin();
   EXPECT_EQ(field(sent(40188).back(), "MobileCode"), "13900139000");
+  giveUpLogin();
 
   view->CheckLoginState("5001");
   EXPECT_EQ(field(sent(20401).back(), "LogVolume"), "5001");
+  giveUpLogin();
 
   view->setPCurZJAccount(account("ZJACCOUNT"));
   view->CheckLoginState("");
   auto trade = sent(100).back();
+  giveUpLogin();
   view->setPCurZJAccount(account("RZRQZJACCOUNT"));
   view->OnJYAutoLogin();
   auto credit = sent(104).back();
@@ -201,6 +220,27 @@ TEST_F(SysLoginViewTest, OnlyItsCurrentRequestNumberIsTaken) {
   EXPECT_EQ(qzrLogVolume(), 5001);
 }
 
+// A code asked for while the code login is on its way takes a newer request number: the
+// login's answer is still its own (the volume is checked next), and the code's answer is
+// shown as ever.
+TEST_F(SysLoginViewTest, ACodeAskedWhileTheLoginIsOnItsWayLeavesTheLoginItsAnswer) {
+  type(*view, kQzrSysLoginMobileTag, "13800138000");
+  type(*view, kQzrSysLoginCodeTag, "123456");
+  auto ok = view->pLoginView()->getViewWithTag(kQzrSysLoginOKTag);
+  ASSERT_TRUE(ok);
+  ASSERT_TRUE(ui::EventInjector::tapView(*ok));
+  auto login = sent(44201).back();
+  ASSERT_TRUE(ui::EventInjector::tapView(*view->pBtnYZM()));
+  auto code = sent(44200).back();
+  EXPECT_NE(code.reqno, login.reqno);
+  sendAnswer(44200, {{"ErrorNo", "0"}, {"ErrorMessage", "验证码已发送"}}, code.reqno);
+  EXPECT_EQ(shownMessage(), "验证码已发送");
+  answerMessage(0);
+  sendAnswer(44201, {{"ErrorNo", "0"}, {"password", "CK7"}, {"LogVolume", "5007"}}, login.reqno);
+  EXPECT_EQ(qzrLogVolume(), 5007);
+  EXPECT_EQ(field(sent(20401).back(), "LogVolume"), "5007");
+}
+
 TEST_F(SysLoginViewTest, ASuccessKeepsTheNumberChecksTheVolumeThenLogsIn) {
   const auto legacy = qzrDocumentPath("qzrMobileCodeFile", false);
   answers[44201] = {{"ErrorNo", "0"}, {"password", "CK77"}, {"LogVolume", "5005"}};
@@ -222,6 +262,12 @@ TEST_F(SysLoginViewTest, ASuccessKeepsTheNumberChecksTheVolumeThenLogsIn) {
   sys::Clock::advance(0.49);
   sys::MainLoop::shared().drain();
   EXPECT_FALSE(QZRUserInfoDeal::IsHaveTradeLogin(kQzrLoginSystem));
+  // Made, not finished: 登 录 stays disabled and sends no second login.
+  auto ok = std::dynamic_pointer_cast<ui::Control>(view->pLoginView()->getViewWithTag(kQzrSysLoginOKTag));
+  ASSERT_TRUE(ok);
+  EXPECT_FALSE(ok->isEnabled());
+  ui::EventInjector::tapView(*ok);
+  EXPECT_EQ(sentCount(44201), 1);
   sys::Clock::advance(0.01);
   sys::MainLoop::shared().drain();
   EXPECT_TRUE(QZRUserInfoDeal::IsHaveTradeLogin(kQzrLoginSystem));
@@ -258,8 +304,7 @@ TEST_F(SysLoginViewTest, AnswersByUserType) {
     EXPECT_EQ(user->nsPassword(), c.type == 1 ? "pw-typed" : "old");
     EXPECT_EQ(qzrLogVolume(), c.proceeds ? 6000 : -1);
     EXPECT_EQ(QZRUserInfoDeal::IsHaveTradeLogin(kQzrLoginStock), c.proceeds);
-    while (answerMessage(0)) {
-    }
+    giveUpLogin();
   }
 }
 

@@ -12,6 +12,7 @@
 #include "framework/qzr_base_title_view.h"
 #include "framework/qzr_base_view_controller.h"
 #include "framework/qzr_theme_color.h"
+#include "platform/gfx/cairo_context.h"
 #include "platform/sys/file.h"
 #include "platform/sys/main_loop.h"
 #include "platform/ui/button.h"

@@ -6,7 +6,6 @@
 // connection closes is given up and told, and no password reaches the log. The pages are
 // drawn to QZR_UI_SAMPLE_DIR when it is set.
 #include <algorithm>
-#include <atomic>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -17,10 +16,7 @@
 
 #include <gtest/gtest.h>
 
-#include "comm/qzr_comm_services.h"
 #include "comm/qzr_moblie_stock_comm.h"
-#include "comm/qzr_new_ms_parse.h"
-#include "comm/qzr_request_watch.h"
 #include "controls/qzr_ui_button.h"
 #include "controls/qzr_ui_droplist_view.h"
 #include "controls/qzr_ui_vc_base_view.h"
@@ -41,6 +37,7 @@
 #include "platform/ui/renderer.h"
 #include "sim/engine/simulator.h"
 #include "sim/engine/trade/sim_trade_requests.h"
+#include "support/comm/login_fates.h"
 #include "support/comm/sim_trade_link.h"
 #include "support/pump.h"
 #include "trade/qzr_card_bank_transform.h"
@@ -53,21 +50,6 @@
 namespace {
 
 using qzrtest::pumpUntil;
-
-// Counts the trading link's answers of one action, as the link delivers them.
-class LoginAnswerSpy : public sys::Object, public qzrSocketDataDelegate {
-public:
-  using qzrSocketDataDelegate::OnCommNotify;
-  explicit LoginAnswerSpy(const char* action) : action_(action) {}
-  std::optional<uint64_t> OnCommNotify(qzrNewMSParse* answer, const qzrMessageEvent*) override {
-    if (answer && answer->IsAction(action_)) ++heard;
-    return 0;
-  }
-  std::atomic<int> heard{0};
-
-private:
-  const char* action_;
-};
 
 constexpr const char* kLoginSimDemo = "10880001";
 constexpr const char* kLoginSimDemoPassword = "111111";
@@ -124,17 +106,6 @@ protected:
     form.OnButtonClick(*button);
     ASSERT_TRUE(pumpUntil([&] { return simulator.requests().size() > requests; }));
     qzrtest::settle();
-  }
-  static bool tradeLinkOpen() {
-    auto link = qzrMoblieStockComm::getShareInstance()->dataSocket();
-    return link && link->sessionflag() == kQzrLinkOpen;
-  }
-  // The button as it is drawn (faded or not), alone.
-  static std::string drawn(ui::View& button) {
-    gfx::CairoContext ctx(button.bounds().size, 1);
-    ctx.translate(-button.frame().origin.x, -button.frame().origin.y);
-    ui::Renderer::paintView(button, ctx);
-    return ctx.pngBytes().value_or("");
   }
   static std::string shot(const std::string& file) {
     auto ctx = ui::Renderer::renderScreen();
@@ -434,7 +405,7 @@ TEST_F(TradeLoginSimTest, TheFurtherFundAccountsAreAskedAndNeverHoldTheLoginUp) 
       if (c.fate == Fate::NotSent) {
         // The link goes down between the login's answer and the question.
         simulator.stopRole(sim::Role::Trade);
-        ASSERT_TRUE(pumpUntil([&] { return !tradeLinkOpen(); }));
+        ASSERT_TRUE(pumpUntil([&] { return !qzrtest::tradeLinkOpen(); }));
         qzrtest::settle();
       }
       sys::Clock::advance(0.1);
@@ -446,11 +417,11 @@ TEST_F(TradeLoginSimTest, TheFurtherFundAccountsAreAskedAndNeverHoldTheLoginUp) 
       if (c.fate == Fate::NotSent) {
         ASSERT_TRUE(simulator.restartRole(sim::Role::Trade));
         // The link's reconnect timers run on the virtual clock.
-        for (int step = 0; step < 60 && !tradeLinkOpen(); ++step) {
+        for (int step = 0; step < 60 && !qzrtest::tradeLinkOpen(); ++step) {
           sys::Clock::advance(1);
           qzrtest::settle();
         }
-        ASSERT_TRUE(tradeLinkOpen());
+        ASSERT_TRUE(qzrtest::tradeLinkOpen());
       } else {
         ASSERT_TRUE(pumpUntil([&] { return sim::simCountRequests(simulator.requests(), 340) == asked + 1; }))
             << "the further fund accounts asked once";
@@ -524,27 +495,8 @@ TEST_F(TradeLoginSimTest, ASecondTapOfTheLoginButtonSendsNoSecondLogin) {
 
 // A login the server does not answer in time, or whose connection closes instead of the
 // answer, is given up and told, on both devices, for the ordinary login (100) and the credit
-// one (104): while it is on its way 登 录 is drawn faded and takes no tap, and no second login
-// goes out; at the client's request time-out (on the virtual clock), or at the connection's
-// loss, the customer reads why, the status bar's activity sign stops and 登 录 works again;
-// an answer that comes after the time-out makes no login and says nothing more (the customer
-// was told), and the next tap logs in. A login the link does not take is told at once. The
-// controls: an answer at once, and one held back within the time-out, log in and say nothing.
+// one (104): each fate of login_fates.h at qzr-sim, and once logged in the page closes.
 TEST_F(TradeLoginSimTest, ALoginWithoutAnAnswerIsGivenUpAndTold) {
-  enum class Fate { Answered, LateWithinTimeOut, NeverAnswered, AnsweredAfterTimeOut, ConnectionClosed, LinkDown };
-  const struct {
-    const char* name;
-    Fate fate;
-    sim::FaultRule fault;  // its action filled in by the login's
-    std::string_view told;
-  } cases[] = {
-      {"answered", Fate::Answered, {}, ""},
-      {"answered 20 s late", Fate::LateWithinTimeOut, {sim::Fault::Delay, 1, 0, 20000}, ""},
-      {"never answered", Fate::NeverAnswered, {sim::Fault::Silent, 1, 0}, kQzrRequestTimeoutText},
-      {"answered 40 s late", Fate::AnsweredAfterTimeOut, {sim::Fault::Delay, 1, 0, 40000}, kQzrRequestTimeoutText},
-      {"connection closed instead", Fate::ConnectionClosed, {sim::Fault::Close, 1, 0}, kQzrRequestFailedText},
-      {"trading link down", Fate::LinkDown, {}, kQzrRequestFailedText},
-  };
   const struct {
     const char* name;
     uint64_t type;
@@ -557,117 +509,24 @@ TEST_F(TradeLoginSimTest, ALoginWithoutAnAnswerIsGivenUpAndTold) {
                 {"credit", 1, 3922, "20880001", "333333", 104, kQzrLoginMargin}};
   for (bool pad : {false, true}) {
     for (const auto& login : logins) {
-      for (const auto& c : cases) {
+      for (const auto& c : qzrtest::loginFates()) {
         SCOPED_TRACE(std::string(pad ? "tablet, " : "phone, ") + login.name + ", " + c.name);
         usePad(pad);
         qzrJYLoginInfo::clearAllLogins();
         verifyMobile();
-        simulator.faults().clear();
         QZRUIBaseVCMsg::qzrTradeLogin(login.held, sys::Param(), sys::Param(), login.type);
         auto page = loginPage();
         ASSERT_TRUE(page);
         sys::MainLoop::shared().drain();
         auto form = page->pTradeLoginView();
-        auto button = loginButton(*form);
-        ASSERT_TRUE(button);
-        qzrtest::settle();
-        const std::string enabledLook = drawn(*button);
-        auto spy = std::make_shared<LoginAnswerSpy>(login.action == 100 ? "100" : "104");
-        qzrMoblieStockComm::getShareInstance()->addObj(spy);
-        const std::size_t before = sim::simCountRequests(simulator.requests(), login.action);
-        if (c.fate == Fate::LinkDown) {
-          // No link, and none may connect: the link refuses the login.
-          qzrMoblieStockComm::getShareInstance()->freeSocketComm();
-          qzrSetConnectionMode(kQzrConnModeOff);
-        } else if (c.fault.fault != sim::Fault::None) {
-          sim::FaultRule rule = c.fault;
-          rule.action = login.action;
-          simulator.faults().setForRole(sim::Role::Trade, rule);
-        }
-
         form->qzrTableView()->setComBoxText(login.account, kQzrTradeLoginAccount);
         form->qzrTableView()->setEditorText(login.password, std::nullopt, kQzrTradeLoginPassword);
-        ASSERT_TRUE(ui::EventInjector::tapView(*button));
-        if (c.fate == Fate::LinkDown) {
-          EXPECT_EQ(shownMessage(), c.told) << "told at once";
-          EXPECT_FALSE(form->loginInFlight());
-          EXPECT_TRUE(button->isEnabled());
-          answerMessage(0);
-          qzrSetConnectionMode(kQzrConnModeDirect);
-          auto trade = qzrMoblieStockComm::getShareInstance();
-          trade->onInitGCDDataSocket();
-          trade->dataSocket()->onConnect();
-          ASSERT_TRUE(pumpUntil([&] { return tradeLinkOpen(); }));
-          qzrtest::settle();
-        } else {
-          // The login at the simulator (a held answer is recorded when it goes out).
-          qzrtest::settle();
-          // On its way: 登 录 faded and deaf, and no second login (the count at the end). A
-          // connection closed instead of the answer ends it at once.
-          if (c.fate != Fate::Answered && c.fate != Fate::ConnectionClosed) {
-            EXPECT_TRUE(form->loginInFlight());
-            EXPECT_FALSE(button->isEnabled());
-            EXPECT_TRUE(drawn(*button) != enabledLook) << "drawn disabled";
-            ui::EventInjector::tapView(*button);
-            qzrtest::settle();
-          }
-          switch (c.fate) {
-            case Fate::Answered: break;
-            case Fate::LateWithinTimeOut:
-              sys::Clock::advance(20);
-              break;
-            case Fate::NeverAnswered:
-            case Fate::AnsweredAfterTimeOut:
-              sys::Clock::advance(kQzrRequestTimeout - 0.5);
-              qzrtest::settle();
-              EXPECT_TRUE(form->loginInFlight()) << "still waited for before the time-out";
-              EXPECT_EQ(shownMessage(), "");
-              sys::Clock::advance(0.5);
-              break;
-            case Fate::ConnectionClosed:
-            case Fate::LinkDown: break;
-          }
-          if (c.told.empty()) {
-            ASSERT_TRUE(pumpUntil([&] { return QZRUserInfoDeal::IsTradeLogin(login.bit) || !shownMessage().empty(); }));
-            EXPECT_EQ(shownMessage(), "");
-            EXPECT_TRUE(QZRUserInfoDeal::IsTradeLogin(login.bit)) << "logged in";
-          } else {
-            ASSERT_TRUE(pumpUntil([&] { return !shownMessage().empty(); })) << "told";
-            EXPECT_EQ(shownMessage(), c.told);
-            EXPECT_FALSE(form->loginInFlight());
-            EXPECT_TRUE(button->isEnabled()) << "登 录 works again";
-            EXPECT_TRUE(drawn(*button) == enabledLook) << "drawn enabled";
-            EXPECT_FALSE(qzrNetworkActivityIndicatorVisible()) << "the wait sign stopped";
-            EXPECT_FALSE(QZRUserInfoDeal::IsTradeLogin(login.bit));
-            answerMessage(0);
-            if (c.fate == Fate::AnsweredAfterTimeOut) {
-              sys::Clock::advance(10);
-              ASSERT_TRUE(pumpUntil([&] { return spy->heard > 0; })) << "the late answer came";
-              qzrtest::settle();
-              EXPECT_FALSE(QZRUserInfoDeal::IsTradeLogin(login.bit)) << "a late answer makes no login";
-              EXPECT_FALSE(qzrJYLoginInfo::HaveLoginAccount());
-              EXPECT_EQ(shownMessage(), "") << "nothing more said";
-            }
-            if (c.fate == Fate::ConnectionClosed) {
-              for (int step = 0; step < 60 && !tradeLinkOpen(); ++step) {
-                sys::Clock::advance(1);
-                qzrtest::settle();
-              }
-              ASSERT_TRUE(tradeLinkOpen());
-            }
-          }
-        }
-        qzrMoblieStockComm::getShareInstance()->removeObj(spy.get());
-        if (!c.told.empty()) {
-          // The next tap logs in.
-          simulator.faults().clear();
-          ASSERT_EQ(loginPage(), page);
-          ASSERT_TRUE(ui::EventInjector::tapView(*button));
-          ASSERT_TRUE(pumpUntil([&] { return QZRUserInfoDeal::IsTradeLogin(login.bit) || !shownMessage().empty(); }));
-          EXPECT_EQ(shownMessage(), "");
-        }
-        EXPECT_EQ(sim::simCountRequests(simulator.requests(), login.action),
-                  before + (c.fate == Fate::LinkDown ? 1 : c.told.empty() ? 1 : 2));
+        qzrtest::LoginFormUnderTest under;
+        under.action = login.action;
+        under.button = [form] { return form->qzrTableView()->getViewWithTag(kQzrTradeLoginButton); };
+        under.onItsWay = [form] { return form->loginInFlight(); };
+        under.made = [bit = login.bit] { return QZRUserInfoDeal::IsTradeLogin(bit) || qzrJYLoginInfo::HaveLoginAccount(); };
+        ASSERT_NO_FATAL_FAILURE(qzrtest::runLoginFate(simulator, c, under));
         sys::Clock::advance(0.1);
         qzrtest::settle();
         EXPECT_EQ(shownOf(*page), hubtest::Shown::None) << "the page closed after the login";

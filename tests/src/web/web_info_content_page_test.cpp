@@ -20,6 +20,7 @@
 #include "framework/qzr_msg_host.h"
 #include "framework/qzr_ui_base_vc_msg.h"
 #include "framework/qzr_ui_base_vc_other_msg.h"
+#include "platform/gfx/cairo_context.h"
 #include "platform/gfx/font_metrics.h"
 #include "platform/sys/class_registry.h"
 #include "platform/sys/file.h"

@@ -27,6 +27,7 @@
 #include "framework/qzr_ui_base_vc_msg.h"
 #include "hub_harness.h"
 #include "http_server_fixture.h"
+#include "platform/gfx/cairo_context.h"
 #include "support/pump.h"
 #include "web_page_fetch.h"
 #include "core/qzr_app_obj.h"
