@@ -5,13 +5,28 @@
 #include "core/qzr_skin.h"
 #include "framework/qzr_theme_color.h"
 #include "platform/gfx/color.h"
+#include "platform/gfx/context.h"
 #include "platform/ui/device.h"
+#include "platform/ui/label.h"
 #include "platform/ui/view.h"
 
 namespace {
 bool isPhone() { return !ui::Device::current().isPad(); }
 // The skin as the grid's colours depend on it: the skin index and the black-title flag.
 int gridSkin() { return qzrSkinIndex() * 2 + (qzrBlackTitle() ? 1 : 0); }
+
+// The notice of an empty grid. The grid is clear, so the notice lies on its page: dark on the
+// quote pages of both skins and on the dark skin's trade pages, pale on the light skin's trade
+// and fund pages. Its colour is taken when it is drawn, from the page as it is then: a skin
+// change colours a page after laying its views out.
+class GridEmptyNotice : public ui::Label {
+public:
+  void drawTextInRect(gfx::Context& context, gfx::Rect rect) override {
+    const gfx::Color readable = gfx::readableOn(qzrThemeColor::qzrThemeHQFixTextColor(), ui::backgroundBehind(*this));
+    if (!(readable == textColor())) setTextColor(readable);
+    ui::Label::drawTextInRect(context, rect);
+  }
+};
 }  // namespace
 
 QZRUIReportGridView::QZRUIReportGridView() : skinShown_(gridSkin()) {
@@ -266,7 +281,7 @@ void QZRUIReportGridView::showEmptyNotice(bool empty) {
     return;
   }
   if (!emptyNotice_) {
-    emptyNotice_ = std::make_shared<ui::Label>();
+    emptyNotice_ = std::make_shared<GridEmptyNotice>();
     emptyNotice_->setText(kQzrGridEmptyText);
     emptyNotice_->setFont(gfx::Font::system(15));
     emptyNotice_->setTextAlignment(gfx::TextAlignment::Center);
@@ -274,8 +289,6 @@ void QZRUIReportGridView::showEmptyNotice(bool empty) {
     emptyNotice_->setUserInteractionEnabled(false);
     addSubview(emptyNotice_);
   }
-  // The grid is clear: the notice lies on its page, dark on the quote pages of both skins and
-  // on the dark skin's trade pages, pale on the light skin's trade and fund pages.
   emptyNotice_->setTextColor(gfx::readableOn(qzrThemeColor::qzrThemeHQFixTextColor(), ui::backgroundBehind(*this)));
   // Under the column titles, across the grid, one row high.
   const double top = centerview_ ? centerview_->frame().origin.y : 0;
