@@ -427,43 +427,58 @@ TEST_F(HttpWebFileTest, DownloadedOnceThenServedFromTheCacheWithThe304Rule) {
   EXPECT_EQ(escaping->status, 404);
 }
 
-// A skin file is always sent whole, whatever tag the browser kept: the two skins' files can
-// carry one date (written within one tick of the file system's clock), so a 304 for the tag of
-// one skin's file would keep it on a page after a change to the other skin. Other web files keep
-// the 304 rule (the control).
-TEST_F(HttpServerTest, ASkinFileIsSentWholeAfterASkinChange) {
-  const struct {
-    const char* path;
-    const char* content;
-  } files[] = {{"/pub/skin/qzr.css", "body{background:#15181d}"},
-               {"/pub/skin01/qzr.css", "body{background:#f4f5f7}"},
-               {"/pub/plain.css", "p{margin:0}"}};
+// A skin file asked for again with the tag of the file the browser holds: 304 while the
+// current skin's file has that date and the other skin's file another, so the tag tells the
+// skins apart; sent whole after a change to the other skin, and whenever both skins' files
+// carry one date (written within one tick of the file system's clock), where a 304 would keep
+// one skin's file on a page after a change to the other. Other web files keep the 304 rule.
+TEST_F(HttpServerTest, ASkinFileIsAnswered304OnlyWhenItsTagNamesTheCurrentSkinsFile) {
+  const char* kDark = "body{background:#15181d}";
+  const char* kLight = "body{background:#f4f5f7}";
   const auto date = fs::file_time_type::clock::now() - std::chrono::hours(1);
-  for (const auto& file : files) {
-    const std::string stored = qzrHttpfilepath(file.path) + ".d";
+  auto store = [](const std::string& path, const std::string& content, fs::file_time_type when) {
+    const std::string stored = qzrHttpfilepath(path) + ".d";
     ASSERT_TRUE(sys::createDirectories(fs::path(stored).parent_path()));
-    ASSERT_TRUE(sys::writeFileAtomic(stored, qzrPackWebFile(file.content, true, qzrWebDownloadKey())));
-    fs::last_write_time(stored, date);
-  }
+    ASSERT_TRUE(sys::writeFileAtomic(stored, qzrPackWebFile(content, true, qzrWebDownloadKey())));
+    fs::last_write_time(stored, when);
+  };
   auto fetch = [&](const std::string& target, const std::string& tag) {
     RawRequest request{.target = target};
     if (!tag.empty()) request.fields = {{"If-None-Match", tag}};
     return exchange(request);
   };
-  auto dark = fetch("/pub/skin/qzr.css", "");
-  ASSERT_TRUE(dark);
-  ASSERT_EQ(dark->status, 200);
-  EXPECT_EQ(qzrGunzip(dark->body), files[0].content);
-  const auto tag = dark->field("ETag");
-  ASSERT_TRUE(tag);
-  qzrSetSkinIndex(1);
-  auto light = fetch("/pub/skin/qzr.css", *tag);
-  ASSERT_TRUE(light);
-  EXPECT_EQ(light->status, 200);
-  EXPECT_EQ(qzrGunzip(light->body), files[1].content);
-  EXPECT_EQ(light->field("ETag"), tag) << "both skins' files carry one date";
-  qzrSetSkinIndex(0);
+  const struct {
+    const char* name;
+    bool oneDate;    // both skins' files carry one date
+    int askedIn;     // the skin when the browser asks again with the dark file's tag
+    int status;      // the answer
+    const char* body;
+  } cases[] = {
+      {"unchanged, same skin", false, 0, 304, ""},
+      {"after a change", false, 1, 200, kLight},
+      {"one date, same skin", true, 0, 200, kDark},
+      {"one date, after a change", true, 1, 200, kLight},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(store("/pub/skin/qzr.css", kDark, date));
+    ASSERT_NO_FATAL_FAILURE(store("/pub/skin01/qzr.css", kLight, c.oneDate ? date : date - std::chrono::minutes(5)));
+    qzrSetSkinIndex(0);
+    auto dark = fetch("/pub/skin/qzr.css", "");
+    ASSERT_TRUE(dark);
+    ASSERT_EQ(dark->status, 200);
+    EXPECT_EQ(qzrGunzip(dark->body), kDark);
+    const auto tag = dark->field("ETag");
+    ASSERT_TRUE(tag);
+    qzrSetSkinIndex(c.askedIn);
+    auto again = fetch("/pub/skin/qzr.css", *tag);
+    qzrSetSkinIndex(0);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->status, c.status);
+    if (c.status == 200) EXPECT_EQ(qzrGunzip(again->body), c.body);
+  }
 
+  ASSERT_NO_FATAL_FAILURE(store("/pub/plain.css", "p{margin:0}", date));
   auto plain = fetch("/pub/plain.css", "");
   ASSERT_TRUE(plain && plain->field("ETag"));
   auto unchanged = fetch("/pub/plain.css", *plain->field("ETag"));
