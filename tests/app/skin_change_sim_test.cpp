@@ -32,9 +32,9 @@
 #include "platform/sys/resources.h"
 #include "platform/sys/shared_reset.h"
 #include "platform/sys/user_defaults.h"
-#include "shell/qzr_app_obj_shell.h"
 #include "platform/ui/web_view.h"
 #include "platform/ui/webkit_web_engine.h"
+#include "shell/qzr_app_obj_shell.h"
 #include "support/pump.h"
 #include "trade/qzr_ui_date_view.h"
 
@@ -246,7 +246,7 @@ TEST_P(SkinChangeSimTest, PageOnTopFollowsAChange) {
     const char* name;
     int64_t id;
     // What the customer does on the page once it is open (nothing for most).
-    std::function<void()> then;
+    std::function<void()> then = {};
   };
   // The phone's date page with its picker on the end date (the tablet's date bar has none).
   auto pickEndDate = [] {
@@ -310,7 +310,7 @@ TEST_P(SkinChangeSimTest, WebPagesFollowAChange) {
     const char* name;
     std::function<void()> open;
     // Where the customer is while the skin changes, when not on the page: away, then back.
-    std::function<void()> away, back;
+    std::function<void()> away = {}, back = {};
   };
   auto message = [](int64_t id, const char* word = "") {
     return [id, word] { QZRUIBaseVCMsg::OnMsg(id, *word ? sys::Param(std::string(word)) : sys::Param()); };
