@@ -61,10 +61,15 @@ public:
   bool bLeftTop() const { return bLeftTop_; }
   // Background style for the grid and its four panes ("0" image bands, else colour fills).
   void setBackBg(std::string style);
-  void setNsBackBg(std::string style) { nsBackBg_ = std::move(style); }
+  // A band style of its own, kept across skin changes.
+  void setNsBackBg(std::string style) {
+    nsBackBg_ = std::move(style);
+    backBgBySkin_ = false;
+  }
   // The band style of the skin, now and after every skin change: "1" (colour fills) on the
   // light skin, "0" (image bands) on the dark one (the black-title flag decides).
   void setNsBackBgBySkin();
+  bool nsBackBgBySkin() const { return backBgBySkin_; }
   const std::string& nsBackBg() const { return nsBackBg_; }
   void setPDrawFont(std::optional<gfx::Font> f) { pDrawFont_ = std::move(f); }
   void setAyStockType(std::vector<std::string> types) { ayStockType_ = std::move(types); }

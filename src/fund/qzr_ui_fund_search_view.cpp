@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "comm/qzr_moblie_stock_comm.h"
@@ -231,6 +233,20 @@ std::vector<QZRGridRowPtr> qzrUIFundSearchView::BuildRows(qzrNewMSParse& answer)
   if (nStartIndex_ == 0) aytitle_.clear();
   auto grid = answer.GetArrayByName("Grid");
   if (grid.empty()) grid = answer.GetArrayByName("Grid0");
+  // Cell texts follow the skin while the grid's band style does; a band style of the grid's
+  // own keeps the colour that reads on it: white over the image bands, black over plain rows,
+  // the cell's default over any other.
+  const bool bySkin = !pGridView_ || pGridView_->nsBackBgBySkin();
+  const std::string style = pGridView_ ? pGridView_->nsBackBg() : std::string("0");
+  const std::optional<gfx::Color> ownColour =
+      style == "1" ? std::optional(gfx::Color::black()) : style == "0" ? std::optional(gfx::Color::white()) : std::nullopt;
+  auto cellOf = [&](std::string text) {
+    if (bySkin) return QZRGridData::make(std::move(text), &fundSearchTextColour);
+    auto cell = std::make_shared<QZRGridData>();
+    cell->text = std::move(text);
+    if (ownColour) cell->textColor = *ownColour;
+    return cell;
+  };
   const bool flagColumn = nMsgType() != kFundSearchKeepsDrawText;
   const auto config = fundSearchConfig();
   std::vector<QZRGridRowPtr> rows;
@@ -248,7 +264,7 @@ std::vector<QZRGridRowPtr> qzrUIFundSearchView::BuildRows(qzrNewMSParse& answer)
     auto row = std::make_shared<QZRGridRow>();
     for (std::size_t c = 0; c < cells.size(); ++c) {
       const bool flag = flagColumn && static_cast<int64_t>(c) == columns_.nDrawIndex;
-      row->push_back(QZRGridData::make(flag ? qzrTradeSearchView::DrawFlagText(cells[c]) : cells[c], &fundSearchTextColour));
+      row->push_back(cellOf(flag ? qzrTradeSearchView::DrawFlagText(cells[c]) : cells[c]));
     }
     rows.push_back(std::move(row));
   }
