@@ -9,11 +9,17 @@
 
 #include "platform/gfx/color.h"
 
+// A colour of the skin, asked at each call (a theme colour's getter). A cell or title that
+// takes its colour from one takes it again when its grid meets another skin.
+using QZRGridSkinColour = gfx::Color (*)();
+
 // One grid cell: its text and text colour, and a value-changed mark the page keeps.
 struct QZRGridData {
   std::string text;
   // Nothing when the page cleared it: the fixed panes then use a theme colour.
   std::optional<gfx::Color> textColor = gfx::Color::white();
+  // Where the colour came from when it follows the skin; nothing for a colour of its own.
+  QZRGridSkinColour skinColour = nullptr;
   std::int8_t cChanged = 0;
 
   static std::shared_ptr<QZRGridData> make(std::string text,
@@ -21,6 +27,12 @@ struct QZRGridData {
     auto cell = std::make_shared<QZRGridData>();
     cell->text = std::move(text);
     cell->textColor = color;
+    return cell;
+  }
+  // A cell whose colour follows the skin.
+  static std::shared_ptr<QZRGridData> make(std::string text, QZRGridSkinColour colour) {
+    auto cell = make(std::move(text), colour());
+    cell->skinColour = colour;
     return cell;
   }
 };
@@ -34,6 +46,8 @@ struct QZRGridDataTitle {
   std::int64_t tag = -1;  // server sort field; -1 = not sortable
   std::string text;
   gfx::Color textColor = gfx::Color::black();
+  // Where the colour came from when it follows the skin; nothing for a colour of its own.
+  QZRGridSkinColour skinColour = nullptr;
   double width = 0;
   bool enabled = false;  // sortable: a tap is reported to the page
   std::int64_t order = 0;
@@ -44,6 +58,13 @@ struct QZRGridDataTitle {
   static std::shared_ptr<QZRGridDataTitle> make(std::string text) {
     auto title = std::make_shared<QZRGridDataTitle>();
     title->text = std::move(text);
+    return title;
+  }
+  // A title whose colour follows the skin.
+  static std::shared_ptr<QZRGridDataTitle> make(std::string text, QZRGridSkinColour colour) {
+    auto title = make(std::move(text));
+    title->textColor = colour();
+    title->skinColour = colour;
     return title;
   }
 };

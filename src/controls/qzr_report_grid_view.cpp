@@ -2,16 +2,34 @@
 
 #include <algorithm>
 
+#include "core/qzr_skin.h"
 #include "framework/qzr_theme_color.h"
 #include "platform/gfx/color.h"
+#include "platform/gfx/context.h"
 #include "platform/ui/device.h"
+#include "platform/ui/label.h"
 #include "platform/ui/view.h"
 
 namespace {
 bool isPhone() { return !ui::Device::current().isPad(); }
+// The skin as the grid's colours depend on it: the skin index and the black-title flag.
+int gridSkin() { return qzrSkinIndex() * 2 + (qzrBlackTitle() ? 1 : 0); }
+
+// The notice of an empty grid. The grid is clear, so the notice lies on its page: dark on the
+// quote pages of both skins and on the dark skin's trade pages, pale on the light skin's trade
+// and fund pages. Its colour is taken when it is drawn, from the page as it is then: a skin
+// change colours a page after laying its views out.
+class GridEmptyNotice : public ui::Label {
+public:
+  void drawTextInRect(gfx::Context& context, gfx::Rect rect) override {
+    const gfx::Color readable = gfx::readableOn(qzrThemeColor::qzrThemeHQFixTextColor(), ui::backgroundBehind(*this));
+    if (!(readable == textColor())) setTextColor(readable);
+    ui::Label::drawTextInRect(context, rect);
+  }
+};
 }  // namespace
 
-QZRUIReportGridView::QZRUIReportGridView() {
+QZRUIReportGridView::QZRUIReportGridView() : skinShown_(gridSkin()) {
   setBackgroundColor(gfx::Color::clear());
   indexStarPos_ = 1;
 }
@@ -167,7 +185,8 @@ void QZRUIReportGridView::CreatePageData(const std::optional<std::vector<QZRGrid
       if (code >= 0 && code < count) {
         const QZRGridDataPtr& codeCell = (*row)[static_cast<std::size_t>(code)];
         if (codeCell) {
-          codeCell->textColor = qzrThemeColor::qzrThemeTextColorMinor();
+          codeCell->skinColour = &qzrThemeColor::qzrThemeTextColorMinor;
+          codeCell->textColor = codeCell->skinColour();
           fixedPart.push_back(codeCell);
         }
       }
@@ -232,13 +251,37 @@ void QZRUIReportGridView::CreatePageData(const std::optional<std::vector<QZRGrid
   if (moved != 0) dataupdataOffset(moved);
 }
 
+void QZRUIReportGridView::layoutSubviews() {
+  QZRUIBaseGridView::layoutSubviews();
+  const int skin = gridSkin();
+  if (skin == skinShown_) return;
+  skinShown_ = skin;
+  if (backBgBySkin_) setBackBg(qzrBlackTitle() ? "0" : "1");
+  auto renew = [](auto& item) {
+    if (item && item->skinColour) item->textColor = item->skinColour();
+  };
+  // The fixed rows and both panes hold the same cells and titles as these.
+  for (const QZRGridRowPtr& row : ayData_)
+    if (row)
+      for (const QZRGridDataPtr& cell : *row) renew(cell);
+  for (const QZRGridDataTitlePtr& title : ayFixTitle_.titles) renew(title);
+  for (const QZRGridDataTitlePtr& title : ayGridTitle_.titles) renew(title);
+  if (emptyNotice_ && !emptyNotice_->isHidden()) showEmptyNotice(true);
+  setNeedsDisplay();
+}
+
+void QZRUIReportGridView::setNsBackBgBySkin() {
+  backBgBySkin_ = true;
+  setBackBg(qzrBlackTitle() ? "0" : "1");
+}
+
 void QZRUIReportGridView::showEmptyNotice(bool empty) {
   if (!empty) {
     if (emptyNotice_) emptyNotice_->setHidden(true);
     return;
   }
   if (!emptyNotice_) {
-    emptyNotice_ = std::make_shared<ui::Label>();
+    emptyNotice_ = std::make_shared<GridEmptyNotice>();
     emptyNotice_->setText(kQzrGridEmptyText);
     emptyNotice_->setFont(gfx::Font::system(15));
     emptyNotice_->setTextAlignment(gfx::TextAlignment::Center);
@@ -246,8 +289,6 @@ void QZRUIReportGridView::showEmptyNotice(bool empty) {
     emptyNotice_->setUserInteractionEnabled(false);
     addSubview(emptyNotice_);
   }
-  // The grid is clear: the notice lies on its page, dark on the quote pages of both skins and
-  // on the dark skin's trade pages, pale on the light skin's trade and fund pages.
   emptyNotice_->setTextColor(gfx::readableOn(qzrThemeColor::qzrThemeHQFixTextColor(), ui::backgroundBehind(*this)));
   // Under the column titles, across the grid, one row high.
   const double top = centerview_ ? centerview_->frame().origin.y : 0;

@@ -61,7 +61,15 @@ public:
   bool bLeftTop() const { return bLeftTop_; }
   // Background style for the grid and its four panes ("0" image bands, else colour fills).
   void setBackBg(std::string style);
-  void setNsBackBg(std::string style) { nsBackBg_ = std::move(style); }
+  // A band style of its own, kept across skin changes.
+  void setNsBackBg(std::string style) {
+    nsBackBg_ = std::move(style);
+    backBgBySkin_ = false;
+  }
+  // The band style of the skin, now and after every skin change: "1" (colour fills) on the
+  // light skin, "0" (image bands) on the dark one (the black-title flag decides).
+  void setNsBackBgBySkin();
+  bool nsBackBgBySkin() const { return backBgBySkin_; }
   const std::string& nsBackBg() const { return nsBackBg_; }
   void setPDrawFont(std::optional<gfx::Font> f) { pDrawFont_ = std::move(f); }
   void setAyStockType(std::vector<std::string> types) { ayStockType_ = std::move(types); }
@@ -78,6 +86,10 @@ public:
   std::int64_t OnPageNext() override;
   std::int64_t OnPageBack() override;
   std::int64_t OnPageRefresh() override;
+
+  // After a skin change (which lays every view out): the band style when it follows the skin,
+  // and every cell and title colour taken from a skin getter, taken again.
+  void layoutSubviews() override;
 
   // Touches on the grid outside its panes are swallowed.
   void touchesEnded(const ui::TouchSet&, const ui::Event&) override {}
@@ -121,6 +133,8 @@ private:
   std::int64_t curIndexRow_ = -1;
   std::int64_t nMaxColNum_ = -1;
   std::string nsBackBg_ = "0";
+  bool backBgBySkin_ = false;
+  int skinShown_ = 0;  // the skin the colours were taken in (gridSkin())
   bool bGridLines_ = false;
   bool bLeftTop_ = false;
   std::optional<gfx::Font> pDrawFont_;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <array>
+#include <optional>
+#include <string>
 #include <utility>
 
 #include "comm/qzr_moblie_stock_comm.h"
@@ -53,6 +55,11 @@ int64_t fundSearchIndex(qzrNewMSParse& answer, const char* first, const char* se
 }
 
 std::shared_ptr<QZRCSystermConfig> fundSearchConfig() { return QZRCSystermConfig::existingShareClass(); }
+
+// The lists' texts and titles: white on the dark skin, black on the light one, whose colour
+// fills the grid takes (its band style follows the skin). Read at each call, so the grid takes
+// them again after a skin change.
+gfx::Color fundSearchTextColour() { return qzrBlackTitle() ? gfx::Color::white() : gfx::Color::black(); }
 
 }  // namespace
 
@@ -116,7 +123,7 @@ void qzrUIFundSearchView::setFrame(gfx::Rect frame) {
                             std::max(0.0, frame.size.height - (toolBar ? kTradeToolBarHeight : 0)));
   if (!pGridView_) {
     pGridView_ = std::make_shared<QZRUIReportGridView>();
-    if (!qzrBlackTitle()) pGridView_->setNsBackBg("1");
+    pGridView_->setNsBackBgBySkin();
     pGridView_->setNGridType(1);
     pGridView_->setBGridLines(true);
     pGridView_->setFrame(gridFrame);
@@ -226,15 +233,20 @@ std::vector<QZRGridRowPtr> qzrUIFundSearchView::BuildRows(qzrNewMSParse& answer)
   if (nStartIndex_ == 0) aytitle_.clear();
   auto grid = answer.GetArrayByName("Grid");
   if (grid.empty()) grid = answer.GetArrayByName("Grid0");
-  const bool dark = qzrBlackTitle();
-  const gfx::Color titleColor = dark ? gfx::Color::white() : gfx::Color::black();
-  // Cell colours: white on the dark skin; on the light one black over plain rows and white
-  // over the image bands; any other style keeps the cell's default.
-  std::optional<gfx::Color> cellColor;
+  // Cell texts follow the skin while the grid's band style does; a band style of the grid's
+  // own keeps the colour that reads on it: white over the image bands, black over plain rows,
+  // the cell's default over any other.
+  const bool bySkin = !pGridView_ || pGridView_->nsBackBgBySkin();
   const std::string style = pGridView_ ? pGridView_->nsBackBg() : std::string("0");
-  if (dark) cellColor = gfx::Color::white();
-  else if (style == "1") cellColor = gfx::Color::black();
-  else if (style == "0") cellColor = gfx::Color::white();
+  const std::optional<gfx::Color> ownColour =
+      style == "1" ? std::optional(gfx::Color::black()) : style == "0" ? std::optional(gfx::Color::white()) : std::nullopt;
+  auto cellOf = [&](std::string text) {
+    if (bySkin) return QZRGridData::make(std::move(text), &fundSearchTextColour);
+    auto cell = std::make_shared<QZRGridData>();
+    cell->text = std::move(text);
+    if (ownColour) cell->textColor = *ownColour;
+    return cell;
+  };
   const bool flagColumn = nMsgType() != kFundSearchKeepsDrawText;
   const auto config = fundSearchConfig();
   std::vector<QZRGridRowPtr> rows;
@@ -246,20 +258,13 @@ std::vector<QZRGridRowPtr> qzrUIFundSearchView::BuildRows(qzrNewMSParse& answer)
     if (keep == 0) continue;
     if (keep < 0) break;
     if (i == 0 && nStartIndex_ == 0) {
-      for (const auto& text : cells) {
-        auto title = QZRGridDataTitle::make(text);
-        title->textColor = titleColor;
-        aytitle_.push_back(std::move(title));
-      }
+      for (const auto& text : cells) aytitle_.push_back(QZRGridDataTitle::make(text, &fundSearchTextColour));
       continue;
     }
     auto row = std::make_shared<QZRGridRow>();
     for (std::size_t c = 0; c < cells.size(); ++c) {
       const bool flag = flagColumn && static_cast<int64_t>(c) == columns_.nDrawIndex;
-      auto cell = std::make_shared<QZRGridData>();
-      cell->text = flag ? qzrTradeSearchView::DrawFlagText(cells[c]) : cells[c];
-      if (cellColor) cell->textColor = *cellColor;
-      row->push_back(std::move(cell));
+      row->push_back(cellOf(flag ? qzrTradeSearchView::DrawFlagText(cells[c]) : cells[c]));
     }
     rows.push_back(std::move(row));
   }

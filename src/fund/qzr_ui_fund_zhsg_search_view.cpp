@@ -90,7 +90,10 @@ void qzrUIFundZHSGSearchView::AddColumns(qzrNewMSParse& answer, std::vector<QZRG
   if (!titled) {
     for (const char* text : {kWeightTitle, kAmountTitle}) {
       auto title = QZRGridDataTitle::make(text);
-      if (!titles.empty() && titles.front()) title->textColor = titles.front()->textColor;
+      if (!titles.empty() && titles.front()) {
+        title->textColor = titles.front()->textColor;
+        title->skinColour = titles.front()->skinColour;
+      }
       titles.push_back(std::move(title));
     }
   }
@@ -102,7 +105,10 @@ void qzrUIFundZHSGSearchView::AddColumns(qzrNewMSParse& answer, std::vector<QZRG
     for (const std::string& text : {weight, amount}) {
       auto cell = std::make_shared<QZRGridData>();
       cell->text = text;
-      if (!rows[i]->empty() && rows[i]->back()) cell->textColor = rows[i]->back()->textColor;
+      if (!rows[i]->empty() && rows[i]->back()) {
+        cell->textColor = rows[i]->back()->textColor;
+        cell->skinColour = rows[i]->back()->skinColour;
+      }
       rows[i]->push_back(std::move(cell));
     }
   }

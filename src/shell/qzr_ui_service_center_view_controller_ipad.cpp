@@ -79,9 +79,10 @@ std::shared_ptr<ui::View> serviceWebPage(const std::string& address) {
   return web;
 }
 
-std::shared_ptr<ui::View> serviceHtmlPage(const std::string& html) {
+// A text in the skin's page template, made again in the new skin after a skin change.
+std::shared_ptr<ui::View> serviceHtmlPage(const std::string& title, const std::string& text) {
   auto web = serviceWebView();
-  if (web) web->LoadHtmlData(html);
+  if (web) web->LoadSkinHtmlData([title, text] { return Page::templateHtml(title, text); });
   return web;
 }
 
@@ -260,9 +261,9 @@ std::shared_ptr<ui::View> Page::makeContent(const ContentRow& row, int64_t type)
     }
     case Content::About:
       if (auto address = aboutAddress(serviceConfigText("qzrAboutURL"))) return serviceWebPage(*address);
-      return serviceHtmlPage(templateHtml(nsTitle(), QZRCSystermConfig::getShareClass()->strAboutCopyright()));
+      return serviceHtmlPage(nsTitle(), QZRCSystermConfig::getShareClass()->strAboutCopyright());
     case Content::Disclaimer:
-      return serviceHtmlPage(templateHtml(nsTitle(), QZRCSystermConfig::getShareClass()->strMZTK()));
+      return serviceHtmlPage(nsTitle(), QZRCSystermConfig::getShareClass()->strMZTK());
     case Content::TradeQuery: {
       auto config = QZRCSystermConfig::existingShareClass();
       return config && config->bNeedRegist() ? makeQueryLogin() : makeTradeQuery();
@@ -270,7 +271,7 @@ std::shared_ptr<ui::View> Page::makeContent(const ContentRow& row, int64_t type)
     case Content::WebSetting:
       if (auto address = webSettingAddress(serviceConfigText(row.detail))) return serviceWebPage(*address);
       serviceLog("no page configured for " + std::to_string(type));
-      return serviceHtmlPage(templateHtml(nsTitle(), kNotConfiguredText));
+      return serviceHtmlPage(nsTitle(), kNotConfiguredText);
     case Content::Reactivate:
     case Content::BranchMap: return nullptr;
   }

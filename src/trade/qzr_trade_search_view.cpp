@@ -51,6 +51,11 @@ const std::vector<SearchPageRow>& searchPageTable() {
   return rows;
 }
 
+// The lists' texts: white on the dark skin, black on the light one; the titles light text
+// on the dark skin. Read at each call, so the grid takes them again after a skin change.
+gfx::Color searchCellColour() { return qzrBlackTitle() ? gfx::Color::white() : gfx::Color::black(); }
+gfx::Color searchTitleColour() { return qzrBlackTitle() ? gfx::Color::lightText() : gfx::Color::black(); }
+
 const SearchPageRow* searchPageRow(int64_t id) {
   for (const auto& row : searchPageTable())
     if (std::find(row.ids.begin(), row.ids.end(), id) != row.ids.end()) return &row;
@@ -139,7 +144,7 @@ void qzrTradeSearchView::setFrame(gfx::Rect frame) {
                       std::max(0.0, frame.size.height - 2 * border - (toolBar ? kTradeToolBarHeight : 0)));
   if (!pGridView_) {
     pGridView_ = std::make_shared<QZRUIReportGridView>();
-    if (!qzrBlackTitle()) pGridView_->setNsBackBg("1");
+    pGridView_->setNsBackBgBySkin();
     pGridView_->setNGridType(1);
     pGridView_->setBGridLines(true);
     pGridView_->setDelegate(std::dynamic_pointer_cast<qzrGridViewDelegate>(shared_from_this()));
@@ -256,42 +261,43 @@ void qzrTradeSearchView::readIndexFields(qzrNewMSParse& answer) {
 
 std::vector<QZRGridRowPtr> qzrTradeSearchView::gridRows(const std::vector<std::vector<std::string>>& rows) {
   const int64_t id = nMsgType();
-  const bool dark = qzrBlackTitle();
-  const gfx::Color plain = id == 10422 ? colorWithQzrRGBStr("48,48,48") : dark ? gfx::Color::white() : gfx::Color::black();
-  const gfx::Color titleColor = dark ? gfx::Color::lightText() : gfx::Color::black();
+  // Colours of the skin are kept as their getters, so the grid follows a skin change at once.
+  struct CellColour {
+    gfx::Color colour;
+    QZRGridSkinColour skin = nullptr;
+  };
+  auto ofSkin = [](QZRGridSkinColour getter) { return CellColour{getter(), getter}; };
+  const CellColour plain = id == 10422 ? CellColour{colorWithQzrRGBStr("48,48,48")} : ofSkin(&searchCellColour);
   std::string downText;
   if (auto config = QZRCSystermConfig::existingShareClass()) downText = config->defDownColor();
   std::vector<QZRGridRowPtr> out;
   for (std::size_t i = 0; i < rows.size(); ++i) {
     const auto& cells = rows[i];
     if (i == 0 && nStartIndex_ == 0) {
-      for (const auto& text : cells) {
-        auto title = std::make_shared<QZRGridDataTitle>();
-        title->text = text;
-        title->textColor = titleColor;
-        aytitle_.push_back(title);
-      }
+      for (const auto& text : cells) aytitle_.push_back(QZRGridDataTitle::make(text, &searchTitleColour));
       continue;
     }
     if (searchIsCancelPage(id) && nDrawIndex_ >= 1 && static_cast<int64_t>(cells.size()) > nDrawIndex_ &&
         cells[nDrawIndex_].empty())
       continue;
-    gfx::Color rowColor = qzrThemeColor::qzrThemeHQBalanceColor();
+    CellColour rowColor = ofSkin(&qzrThemeColor::qzrThemeHQBalanceColor);
     const bool profitPage = searchColoursProfit(id);
     // A loss falls, a profit rises; a holding that neither gains nor loses ("0.00") stays neutral.
     if (profitPage && nYKIndex_ >= 1 && static_cast<int64_t>(cells.size()) > nYKIndex_ &&
         sys::doubleValue(cells[nYKIndex_]) != 0) {
       if (cells[nYKIndex_][0] == '-') {
-        rowColor = !downText.empty() ? colorWithQzrRGBStr(downText) : qzrThemeColor::qzrThemeTextColorDown();
+        rowColor = !downText.empty() ? CellColour{colorWithQzrRGBStr(downText)} : ofSkin(&qzrThemeColor::qzrThemeTextColorDown);
       } else {
-        rowColor = qzrThemeColor::qzrThemeTextColorUp();
+        rowColor = ofSkin(&qzrThemeColor::qzrThemeTextColorUp);
       }
     }
     auto row = std::make_shared<QZRGridRow>();
     for (std::size_t c = 0; c < cells.size(); ++c) {
       const bool flag = nDrawIndex_ >= 0 && static_cast<int64_t>(c) == nDrawIndex_;
-      const gfx::Color color = profitPage && c >= 1 ? rowColor : plain;
-      row->push_back(QZRGridData::make(flag ? DrawFlagText(cells[c]) : cells[c], color));
+      const CellColour& color = profitPage && c >= 1 ? rowColor : plain;
+      auto cell = QZRGridData::make(flag ? DrawFlagText(cells[c]) : cells[c], color.colour);
+      cell->skinColour = color.skin;
+      row->push_back(std::move(cell));
     }
     out.push_back(row);
   }

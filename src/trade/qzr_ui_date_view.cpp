@@ -152,6 +152,16 @@ std::shared_ptr<ui::TableViewCell> qzrUIDateView::cellForRowAtIndexPath(ui::Tabl
 
 void qzrUIDateView::createCellSubView(ui::TableViewCell& cell, ui::IndexPath path) {
   ui::View& content = *cell.contentView();
+  // The rows share one reuse id, and a reload hands a cell to another row than it showed
+  // (every layout reloads the table; a skin change lays the page out once for each view of
+  // the table): what another row put in the cell goes, else both rows' texts show in it.
+  static constexpr long kRowTags[kDateViewRowCount][2] = {
+      {kBeginTitleTag, kBeginDateTag}, {kEndTitleTag, kEndDateTag}, {kOkButtonTag, kCancelButtonTag}};
+  for (long row = 0; row < kDateViewRowCount; ++row) {
+    if (row == path.row) continue;
+    for (long tag : kRowTags[row])
+      if (ui::View* other = content.viewWithTag(tag)) other->removeFromSuperview();
+  }
   const double width = pTableV_ ? pTableV_->bounds().size.width : content.bounds().size.width;
   const double height = pTableV_ ? pTableV_->bounds().size.height / 4 : content.bounds().size.height;
   auto mark = [&](bool editing, double date) {

@@ -534,18 +534,25 @@ void qzrHTTPConnection::replyToHTTPRequest() {
   // 3. Header fields and method.
   if (qzrWebLogOn(kQzrLogDetails))
     qzrWebLog(kQzrLogDetails, fmt::format("*****{}, \r\n {}====", path, fieldsLogText(request)));
-  // 4. Conditional request for an unchanged stored web file.
+  // 4. Conditional request for an unchanged stored web file. A skin file is the current
+  // skin's (its folder recognised in the path asked for, in any case, as the route does). Its
+  // tag (its date) tells which skin's file the browser holds only while the other skin's file
+  // has another date: the two can carry one date (written within one tick of the file
+  // system's clock), and a 304 then could keep the other skin's file on a page after a skin
+  // change, so such a file is sent whole.
   int64_t skin = 0;
   if (const auto match = request.field("If-None-Match"); match && !match->empty()) {
     const double date = sys::doubleValue(*match);
     if (qzrHttpPathIsConfined(path)) {
-      std::string file = qzrHttpfilepathRSA(path);
-      if (file.find("/skin/") != std::string::npos) {
-        skin = kQzrHttpFlagSkin;
-        if (const int32_t index = qzrSkinIndex(); index >= 1)
-          file = sys::replaceAll(file, "/skin/", fmt::format("/skin{:02d}/", index));
-      }
-      if (const auto stored = qzrHttpFileDate(file); stored && *stored - date == 0.0) {
+      const bool skinFile = sys::asciiLower(path).find("/skin/") != std::string::npos;
+      if (skinFile) skin = kQzrHttpFlagSkin;
+      const int32_t shown = qzrSkinIndex();
+      const auto stored = qzrHttpFileDate(qzrHttpfilepathRSA(skinFile ? qzrHttpSkinPath(path, shown) : path));
+      const auto sameDateInTheOtherSkin = [&] {
+        const auto other = qzrHttpFileDate(qzrHttpfilepathRSA(qzrHttpSkinPath(path, shown == 0 ? 1 : 0)));
+        return other && *other == *stored;
+      };
+      if (stored && *stored - date == 0.0 && !(skinFile && sameDateInTheOtherSkin())) {
         reply({304, request.method, std::nullopt, std::nullopt, kQzrHttpFlagAnalysis | skin, std::nullopt});
         return;
       }

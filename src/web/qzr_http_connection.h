@@ -39,6 +39,10 @@
 #include "web/qzr_http_response.h"
 #include "web/qzr_http_send_data.h"
 
+// A web path with each skin folder ("/skin/", recognised in any case) named for a skin: as it
+// stands for skin 0, "/skinNN/" for skin NN.
+std::string qzrHttpSkinPath(const std::string& path, int32_t skin);
+
 namespace sys {
 class Queue;
 class Timer;

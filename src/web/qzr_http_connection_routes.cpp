@@ -219,24 +219,27 @@ void qzrHTTPConnection::loadFileRoute(const sys::Value& query, int64_t httptype,
   }
 }
 
+std::string qzrHttpSkinPath(const std::string& path, int32_t skin) {
+  if (skin < 1) return path;
+  const std::string lowerPath = sys::asciiLower(path);
+  std::string replaced;
+  std::size_t from = 0;
+  for (auto at = lowerPath.find("/skin/"); at != std::string::npos; at = lowerPath.find("/skin/", from)) {
+    replaced += path.substr(from, at - from) + fmt::format("/skin{:02d}/", skin);
+    from = at + 6;
+  }
+  return replaced + path.substr(from);
+}
+
 void qzrHTTPConnection::webFileRoute(const std::string& requestPath, int64_t httptype, const std::string& method) {
   int64_t flags = httptype | kQzrHttpFlagWebFile;
   // The file keeps the case the page wrote: the cache and the download server name files
   // case-sensitively, so a lower-cased "/Investment_ajax/Inbox.htm" would name no file.
   // Only the skin folder is recognised in any case.
   std::string path = requestPath;
-  const std::string lowerPath = sys::asciiLower(requestPath);
-  if (const auto skinAt = lowerPath.find("/skin/"); skinAt != std::string::npos) {
+  if (sys::asciiLower(requestPath).find("/skin/") != std::string::npos) {
     flags |= kQzrHttpFlagSkin;
-    if (const int32_t index = qzrSkinIndex(); index >= 1) {
-      std::string replaced;
-      std::size_t from = 0;
-      for (auto at = skinAt; at != std::string::npos; at = lowerPath.find("/skin/", from)) {
-        replaced += path.substr(from, at - from) + fmt::format("/skin{:02d}/", index);
-        from = at + 6;
-      }
-      path = replaced + path.substr(from);
-    }
+    path = qzrHttpSkinPath(requestPath, qzrSkinIndex());
   }
   if (path.empty() || !qzrHttpPathIsConfined(path.back() == '/' ? path + "index.htm" : path)) {
     qzrWebLog(kQzrLogErrors, "web file path refused: " + path);

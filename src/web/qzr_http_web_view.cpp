@@ -30,7 +30,7 @@
 namespace {
 
 constexpr std::string_view kHttpWebActionPrefix = "http://action:";
-constexpr std::string_view kHttpWebHtmlKey = "http://loadhtmldata";
+constexpr std::string_view kHttpWebHtmlKey = qzrHTTPWebView::kHtmlKey;
 constexpr int kHttpWebLogErrors = 2;
 constexpr int kHttpWebLogTraffic = 4;
 
@@ -162,6 +162,7 @@ void qzrHTTPWebView::setLocalWebURL(std::string_view url) {
 
 void qzrHTTPWebView::LoadHtmlData(std::string_view html) {
   if (html.empty()) return;
+  skinHtml_ = nullptr;
   setWebView(kHttpWebHtmlKey);
   if (auto top = getCurWebView()) top->loadHTMLString(std::string(html));
 }
@@ -235,6 +236,7 @@ void qzrHTTPWebView::CreateWebView(std::string key) {
     web->setClearsContextBeforeDrawing(false);
   }
   auto keep = selfPtr();
+  observeSkinChanges();
   if (auto d = delegate_.lock()) d->qzrWebViewAddSubView(*this, *web);
   addSubview(web);
   ayWebView_.push_back(web);
@@ -556,6 +558,7 @@ void qzrHTTPWebView::webViewDidFinishLoad(ui::WebView& web) {
     if (qzrCommLogOn(kHttpWebLogTraffic)) qzrCommLog(kHttpWebLogTraffic, result);
   }
   ui::Application::shared().setNetworkActivityIndicatorVisible(false);
+  followSkinAfterLoad(web);
 }
 
 void qzrHTTPWebView::didFailLoadWithError(ui::WebView& web, const ui::WebError& error) {
@@ -566,6 +569,7 @@ void qzrHTTPWebView::didFailLoadWithError(ui::WebView& web, const ui::WebError& 
   if (auto d = delegate_.lock()) d->qzrWebViewDidFinishLoadFail(*this, true);
   bGoBack = false;
   ui::Application::shared().setNetworkActivityIndicatorVisible(false);
+  followSkinAfterLoad(web);
 }
 
 // ---- qzrBaseUIWebView

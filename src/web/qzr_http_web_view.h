@@ -9,6 +9,7 @@
 // link of any other page is refused and logged, except its own back or forward to an entry the
 // web view holds (the client's page it was reached from).
 #pragma once
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -17,6 +18,7 @@
 
 #include "platform/gfx/color.h"
 #include "platform/gfx/geometry.h"
+#include "platform/sys/notification_center.h"
 #include "platform/ui/view.h"
 #include "platform/ui/web_view.h"
 
@@ -55,6 +57,9 @@ public:
 
 class qzrHTTPWebView : public ui::View, public ui::WebViewDelegate {
 public:
+  // The stack key of the page HTML text is shown in (LoadHtmlData).
+  static constexpr std::string_view kHtmlKey = "http://loadhtmldata";
+
   static std::shared_ptr<qzrHTTPWebView> initWithFrame(gfx::Rect frame);
   // Use initWithFrame; public for make_shared only.
   explicit qzrHTTPWebView(gfx::Rect frame);
@@ -81,6 +86,9 @@ public:
   virtual void setLocalWebURL(std::string_view url);
   // Shows HTML text the application made itself.
   void LoadHtmlData(std::string_view html);
+  // Shows HTML text made for the current skin (a skin's page template filled), and makes it
+  // again in the new skin after a skin change while the page still shows it.
+  void LoadSkinHtmlData(std::function<std::string()> make);
   // YES when the stack already shows the page and nothing is to be loaded; else makes or
   // picks the top view that is to load it.
   bool setWebView(std::string_view url);
@@ -129,6 +137,18 @@ public:
 
   void layoutSubviews() override;
 
+  // The skin changed (the container follows "QZRNotifi_ChangeTheme" from its first page on):
+  // every stacked page of the loopback server fetches its skin files again, which the server
+  // takes from the new skin's folder, and a page of HTML text made for the skin is made again;
+  // a page still loading does so once its load has ended. A page keeps everything else (what
+  // the customer typed, where it is scrolled, what its scripts built), and other pages
+  // (outside sites, files, HTML text given as it is) are left as they are.
+  virtual void followSkinChange();
+  // The script that fetches a page's skin files again: each link and picture of the page's own
+  // origin with "/skin/" in its path gets "qzrskin=<skin>" in its query, a new address no cache
+  // holds. It answers how many it changed.
+  static std::string skinFilesScript(int32_t skin);
+
   // The URL with "&" (or "?") "QZRREQUESTCRC=" and the MD5 of the URL appended.
   static std::string urlWithCheck(std::string_view url);
   // The URL with the loopback server's secret appended when it points at that server
@@ -156,10 +176,20 @@ private:
   int rootCount();
   void removeTopView(bool clearDelegate);
   void reportTopTitle();
+  void observeSkinChanges();
+  // One page follows the skin: at once, or after its load when it is loading.
+  void followSkin(const std::shared_ptr<ui::WebView>& web);
+  // A load ended (finished or failed): the page follows a skin change made while it loaded.
+  void followSkinAfterLoad(ui::WebView& web);
 
   std::weak_ptr<qzrHTTPWebViewDelegate> delegate_;
   std::vector<std::shared_ptr<ui::WebView>> ayWebView_;
   std::vector<std::string> ayWebUrl_;
+  sys::ObserverToken skinObserver_;
+  // Makes the HTML page of the current skin (LoadSkinHtmlData).
+  std::function<std::string()> skinHtml_;
+  // Pages that were loading when the skin changed.
+  std::vector<std::weak_ptr<ui::WebView>> skinAfterLoad_;
 };
 
 // Adds the page messages: "tel:" and "http://tel:" to hub 3217, "http://stock:" to 3300,

@@ -84,7 +84,7 @@ void qzrWebInfoContentViewController::LoadLayoutView() {
       made->bblackground = false;
       made->bScalesPageToFit = true;
       if (!nsURL().empty()) {
-        if (nWebType() == kTypeHtml) made->LoadHtmlData(nsURL());
+        if (nWebType() == kTypeHtml) showHtml(*made);
         else made->setWebURL(std::string_view(nsURL()));
       }
     }

@@ -94,6 +94,11 @@ qzrWebView::qzrWebView(gfx::Rect frame) : qzrBaseUIWebView(frame) {
   bblackground = qzrSkinIndex() == 0;
 }
 
+void qzrWebView::followSkinChange() {
+  bblackground = qzrSkinIndex() == 0;
+  qzrHTTPWebView::followSkinChange();
+}
+
 std::shared_ptr<qzrWebView> qzrWebView::webSelf() {
   return std::static_pointer_cast<qzrWebView>(selfPtr());
 }

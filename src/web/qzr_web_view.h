@@ -60,6 +60,8 @@ public:
   void setWebURL(std::optional<std::string_view> url) override;
   void setLocalWebURL(std::string_view url) override;
   void LoadHtmlData(std::string_view html) override { qzrHTTPWebView::LoadHtmlData(html); }
+  // Pages stacked after a skin change take the new skin's page background too.
+  void followSkinChange() override;
   const std::string& webURL() const { return nsURL_; }
   // The answer of the owner's qzrWebViewIsRoot (NO without an owner that answers).
   bool isRootPage();

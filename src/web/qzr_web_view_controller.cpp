@@ -90,8 +90,24 @@ std::string qzrWebViewController::htmlPage(const std::string& title, const std::
 
 void qzrWebViewController::LoadHtmlData(const std::string& html) {
   nWebType_ = kTypeHtml;
+  html_ = html;
   nsURL_ = htmlPage(nsTitle(), html);
-  if (auto web = pWebView()) web->LoadHtmlData(nsURL_);
+  if (auto web = pWebView()) showHtml(*web);
+}
+
+void qzrWebViewController::showHtml(qzrWebView& web) {
+  // Text given as a finished page (no LoadHtmlData) is shown as it is.
+  if (html_.empty()) {
+    web.LoadHtmlData(nsURL_);
+    return;
+  }
+  std::weak_ptr<qzrWebViewController> weak = webPageSelf();
+  web.LoadSkinHtmlData([weak] {
+    auto page = weak.lock();
+    if (!page) return std::string();
+    page->nsURL_ = htmlPage(page->nsTitle(), page->html_);
+    return page->nsURL_;
+  });
 }
 
 void qzrWebViewController::showTitle(const std::string& title) {
@@ -115,7 +131,7 @@ void qzrWebViewController::makeWebView(gfx::Rect frame) {
   auto base = qzrBaseView();
   if (!base) return;
   auto web = qzrWebView::initWithFrame(frame);
-  web->setBackgroundColor(qzrThemeColor::qzrThemeBackgroundColor());
+  web->setBackgroundColor(webBackground_.colour());
   // The light skin's pages have no black page background.
   if (qzrSkinIndex() == 1) web->bblackground = false;
   web->setQzrDelegate(std::static_pointer_cast<qzrHTTPWebViewDelegate>(webPageSelf()));
@@ -227,10 +243,12 @@ void qzrWebViewController::LoadLayoutView() {
   const gfx::Rect frame = webViewFrame();
   if (auto web = pWebView()) {
     web->setFrame(frame);
+    // After a skin change: the background the skin gave it, unless another was set since.
+    if (auto colour = webBackground_.renewed(web->backgroundColor())) web->setBackgroundColor(*colour);
   } else {
     makeWebView(frame);
     if (auto made = pWebView(); made && !nsURL_.empty()) {
-      if (nWebType_ == kTypeHtml) made->LoadHtmlData(nsURL_);
+      if (nWebType_ == kTypeHtml) showHtml(*made);
       else made->setWebURL(std::string_view(nsURL_));
     }
   }

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "framework/qzr_base_view_controller.h"
+#include "framework/qzr_theme_color.h"
 #include "platform/sys/value.h"
 #include "platform/ui/view_controller.h"
 #include "web/qzr_web_view.h"
@@ -71,7 +72,8 @@ public:
   void setWebURL(std::optional<std::string> url);
   // A page of the loopback server, loaded with the check parameter.
   void setLocalWebURL(const std::string& url);
-  // Page type 4: the text in the skin's template (title first, text second) becomes the page.
+  // Page type 4: the text in the skin's template (title first, text second) becomes the page;
+  // after a skin change the page is made again in the new skin's template.
   void LoadHtmlData(const std::string& html);
   // A non-empty title is shown; an empty one shows the configuration's main title.
   void setTitle(std::string title) override;
@@ -91,6 +93,7 @@ public:
   void viewDidLoad() override;
   void viewWillAppear(bool animated) override;
   void viewDidAppear(bool animated) override;
+  // Also where a skin change reaches the page: the web view's background follows it.
   void LoadLayoutView() override;
   void CreateToolBar() override;
   // 6818, 6803 and 1234 go to the web view first; other tags to the base page.
@@ -126,12 +129,16 @@ protected:
   // Makes the web view with the frame, this page as its owner, the page's tag, flag and
   // type, and adds it to the base view.
   void makeWebView(gfx::Rect frame);
+  // Shows the page's HTML text in the skin's template, made again after a skin change.
+  void showHtml(qzrWebView& web);
 
 private:
   void setFunctionButton();
 
   std::weak_ptr<qzrWebView> pWebView_;
+  qzrSkinColour webBackground_{&qzrThemeColor::qzrThemeBackgroundColor};
   std::string nsURL_;
+  std::string html_;  // the text of an HTML page, before its template
   int32_t nWebType_ = 0;
   int32_t nHasToolbar_ = 1;
   int32_t nTitleType_ = 257;

@@ -3,14 +3,17 @@
 // stack and the page under it) looks as the same page does in a client started in that skin,
 // whether the page was opened before the change or not, in both directions. The skin is
 // changed by a link ("qzrmobile://ui=N"), as another application or the phone's search word
-// changes it. With QZR_UI_SAMPLE_DIR set, the screens that differ are written there, each
-// beside its reference.
+// changes it. Pages on top when the skin changes (forms, query lists, the date page with its
+// picker up, the client's own web pages in the real engine) look as the same page opened afresh.
+// With QZR_UI_SAMPLE_DIR set, the screens that differ are written there, each beside its
+// reference.
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>
@@ -29,8 +32,11 @@
 #include "platform/sys/resources.h"
 #include "platform/sys/shared_reset.h"
 #include "platform/sys/user_defaults.h"
+#include "platform/ui/web_view.h"
+#include "platform/ui/webkit_web_engine.h"
 #include "shell/qzr_app_obj_shell.h"
 #include "support/pump.h"
+#include "trade/qzr_ui_date_view.h"
 
 namespace {
 
@@ -122,6 +128,10 @@ protected:
   // screens differ only in what they show, not in what had arrived.
   static Screen screen() {
     qzrtest::settle();
+    return drawnScreen();
+  }
+  // The screen as it is drawn now.
+  static Screen drawnScreen() {
     layoutWindows();
     Screen s;
     s.drawn = ui::Renderer::renderScreen(1);
@@ -235,18 +245,26 @@ TEST_P(SkinChangeSimTest, PageOnTopFollowsAChange) {
   struct Opened {
     const char* name;
     int64_t id;
+    // What the customer does on the page once it is open (nothing for most).
+    std::function<void()> then = {};
   };
-  const Opened pages[] = {{"buy-form", 12310},   {"holdings", 12342},     {"orders", 3805},  {"functions", 4000},
-                          {"settings", 5802},    {"own-stock-edit", 3303}, {"fund-form", 4002},
-                          {"margin-form", 3922}, {"stock", 3300},         {"search", 3302},
-                          {"dates", 12385},      {"password", 12312},     {"fund-list", 4199},
-                          {"margin-query", 3932}, {"third-board", 3901},  {"voting", 3956},
-                          {"bank", 12330},       {"servers", 5812}};
+  // The phone's date page with its picker on the end date (the tablet's date bar has none).
+  auto pickEndDate = [] {
+    for (qzrUIDateView* dates : shownViews<qzrUIDateView>()) dates->pTableV()->tapRow({0, 1});
+    settle();
+  };
+  const Opened pages[] = {{"buy-form", 12310},      {"holdings", 12342},     {"orders", 3805},
+                          {"functions", 4000},      {"settings", 5802},      {"own-stock-edit", 3303},
+                          {"fund-form", 4002},      {"margin-form", 3922},   {"stock", 3300},
+                          {"search", 3302},         {"dates", 12385},        {"dates-picker", 12385, pickEndDate},
+                          {"password", 12312},      {"fund-list", 4199},     {"fund-holdings", 4011},
+                          {"margin-query", 3932},   {"third-board", 3901},   {"voting", 3956},
+                          {"bank", 12330},          {"servers", 5812}};
   auto stock = qzrStockInfo::create();
   stock->setStockCode("600000");
   stock->setStockName("浦发银行");
   stock->setStockType(4353);
-  auto open = [&](int64_t id) {
+  auto open = [&](int64_t id, const std::function<void()>& then) {
     goHome();
     const sys::Param word = id == 3300 ? sys::Param(std::static_pointer_cast<sys::Object>(stock)) : sys::Param();
     QZRUIBaseVCMsg::OnMsg(id, word);
@@ -258,6 +276,7 @@ TEST_P(SkinChangeSimTest, PageOnTopFollowsAChange) {
     }
     closeAlerts();
     settle();
+    if (then) then();
     std::map<std::string, Screen> shown;
     shown["page"] = screen();
     return shown;
@@ -265,16 +284,113 @@ TEST_P(SkinChangeSimTest, PageOnTopFollowsAChange) {
   std::string found;
   for (const Opened& page : pages) {
     SCOPED_TRACE(page.name);
-    open(page.id);
+    open(page.id, page.then);
     ASSERT_NO_FATAL_FAILURE(changeSkin(1));
     std::map<std::string, Screen> changed;
     changed["page"] = screen();
-    found += differences(changed, open(page.id), std::string("to-light-") + page.name);
+    found += differences(changed, open(page.id, page.then), std::string("to-light-") + page.name);
     ASSERT_NO_FATAL_FAILURE(changeSkin(0));
     changed["page"] = screen();
-    found += differences(changed, open(page.id), std::string("to-dark-") + page.name);
+    found += differences(changed, open(page.id, page.then), std::string("to-dark-") + page.name);
   }
   EXPECT_EQ(found, "");
+}
+
+// The client's own web pages in the real engine: the about page and the online service (pages of
+// the loopback server that take its skin style sheet), the disclaimer (HTML text in the skin's page
+// template) and a push's detail page, each opened in one skin, then the skin changed by a link,
+// look as the same page opened afresh in the new skin, in both directions. The pages opened
+// afresh are the references (the control), and they tell the skins apart.
+TEST_P(SkinChangeSimTest, WebPagesFollowAChange) {
+#ifndef QZR_HAVE_WEBENGINE
+  GTEST_SKIP() << "built without WebKitGTK";
+#endif
+  ui::WebView::setDefaultEngineFactory(ui::WebKitWebEngine::factory());
+  struct WebPage {
+    const char* name;
+    std::function<void()> open;
+    // Where the customer is while the skin changes, when not on the page: away, then back.
+    std::function<void()> away = {}, back = {};
+  };
+  auto message = [](int64_t id, const char* word = "") {
+    return [id, word] { QZRUIBaseVCMsg::OnMsg(id, *word ? sys::Param(std::string(word)) : sys::Param()); };
+  };
+  std::vector<WebPage> pages = {{"about", message(5805)},
+                                {"disclaimer", message(5806)},
+                                {"online-service", message(3307)},
+                                {"push-detail", message(3216, "1|1")}};
+  // The phone: the skin changed while the search is pushed over the page.
+  if (!tablet()) {
+    pages.push_back({"about-under", message(5805),
+                     [] {
+                       QZRUIBaseVCMsg::OnMsg(3302);
+                       settle();
+                       closeAlerts();
+                     },
+                     [] {
+                       ui::EventInjector::tapPoint({20, 42});
+                       settle();
+                     }});
+  }
+  // The tablet's service tab shows its about page in a web view of its own (made afresh by
+  // choosing another entry and 关于我们 again; a layout of the tab, a skin change's too, shows
+  // 关于我们 again).
+  if (tablet()) {
+    auto serviceTab = [] {
+      tapTab(4);
+      ui::EventInjector::tapPoint(textCentre("免责条款"));
+      settle();
+      ui::EventInjector::tapPoint(textCentre("关于我们"));
+    };
+    pages.push_back({"service-tab", serviceTab});
+    // The skin changed while another tab is shown.
+    pages.push_back({"service-tab-hidden", serviceTab, [] { tapTab(0); }, [] { tapTab(4); }});
+  }
+  // The screen once every web page shown has loaded and drawn its page.
+  auto drawn = [&] {
+    EXPECT_TRUE(qzrtest::pumpUntil([] {
+      layoutWindows();
+      for (ui::WebView* web : shownViews<ui::WebView>())
+        if (shownOnScreen(*web) && (web->isLoading() || web->isDrawingPending() || !web->hasCommittedPage())) return false;
+      return true;
+    })) << "a web page never drew";
+    return drawnScreen();
+  };
+  auto open = [&](const WebPage& page) {
+    goHome();
+    page.open();
+    settle();
+    closeAlerts();
+    std::map<std::string, Screen> shown;
+    shown["page"] = drawn();
+    return shown;
+  };
+  std::string found;
+  for (const WebPage& page : pages) {
+    SCOPED_TRACE(page.name);
+    std::map<std::string, Screen> wanted[2];
+    for (const int to : {1, 0}) {
+      ASSERT_NO_FATAL_FAILURE(changeSkin(to));
+      wanted[to] = open(page);
+      ASSERT_NO_FATAL_FAILURE(changeSkin(1 - to));
+      open(page);
+      if (page.away) page.away();
+      ASSERT_NO_FATAL_FAILURE(changeSkin(to));
+      if (page.back) page.back();
+      // The page takes the new skin's files as they come: it is waited for until it looks as
+      // the one opened afresh, and else shown as it is.
+      std::map<std::string, Screen> changed;
+      qzrtest::pumpUntil([&] {
+        changed["page"] = drawnScreen();
+        return differingShare(changed["page"], wanted[to]["page"]) <= kMoving;
+      });
+      found += differences(changed, wanted[to], std::string(to ? "to-light-" : "to-dark-") + page.name);
+    }
+    EXPECT_GT(differingShare(wanted[0]["page"], wanted[1]["page"]), kMoving) << "the skins look alike";
+  }
+  EXPECT_EQ(found, "");
+  goHome();
+  ui::WebView::setDefaultEngineFactory(nullptr);
 }
 
 INSTANTIATE_TEST_SUITE_P(Devices, SkinChangeSimTest, ::testing::Values(false, true),

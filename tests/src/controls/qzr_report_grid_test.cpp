@@ -4,9 +4,12 @@
 
 #include "platform/ui/window.h"
 #include <cmath>
+#include <optional>
+#include <string>
 #include "platform/ui/window.h"
 
 #include "platform/ui/window.h"
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 #include "platform/ui/window.h"
 
@@ -18,6 +21,7 @@
 #include "platform/sys/main_loop.h"
 #include "platform/gfx/recording_context.h"
 #include "platform/ui/device.h"
+#include "platform/ui/renderer.h"
 #include "support/home_fixture.h"
 
 namespace {
@@ -499,6 +503,35 @@ TEST_F(PagingTest, TheEmptyNoticeReadsOnThePageBehindTheGrid) {
     EXPECT_GE(gfx::contrastRatio(text, fill), 4.5);
     if (gfx::contrastRatio(qzrThemeColor::qzrThemeHQFixTextColor(), fill) >= 4.5)
       EXPECT_EQ(text, qzrThemeColor::qzrThemeHQFixTextColor());
+    grid->removeFromSuperview();
+  }
+}
+
+// A skin change colours a page after laying its views out: the notice is drawn in a colour
+// that reads on the page as it is when drawn, both ways; a page that keeps its colour keeps
+// the theme's colour on the dark fill (the control).
+TEST_F(PagingTest, TheEmptyNoticeReadsOnAPageRecolouredAfterItsLayout) {
+  const auto titles = makeTitles({"名称", "a", "b", "c", "d", "代码"});
+  const gfx::Color dark = gfx::Color::rgb255(27, 27, 27), light = gfx::Color::rgb255(249, 249, 249);
+  struct Case {
+    gfx::Color laidOutOn, drawnOn;
+  };
+  for (const Case& c : {Case{dark, light}, Case{light, dark}, Case{dark, dark}}) {
+    SCOPED_TRACE(fmt::format("laid out on {:06x}, drawn on {:06x}", c.laidOutOn.toRGB(), c.drawnOn.toRGB()));
+    auto backdrop = std::make_shared<ui::View>(gfx::Rect(0, 0, 320, 520));
+    backdrop->setBackgroundColor(c.laidOutOn);
+    backdrop->addSubview(grid);
+    grid->CreatePageData(Rows{}, titles, 0);
+    grid->layoutSubviews();
+    backdrop->setBackgroundColor(c.drawnOn);
+    gfx::RecordingContext drawn;
+    ui::Renderer::paintView(*backdrop, drawn);
+    std::optional<gfx::Color> notice;
+    for (const gfx::DrawOp& op : drawn.ops(gfx::DrawOp::Kind::Text))
+      if (op.text == kQzrGridEmptyText) notice = op.color();
+    ASSERT_TRUE(notice) << "the notice is drawn";
+    EXPECT_GE(gfx::contrastRatio(*notice, c.drawnOn), 4.5) << std::hex << notice->toRGB();
+    if (c.drawnOn == dark) EXPECT_EQ(*notice, qzrThemeColor::qzrThemeHQFixTextColor());
     grid->removeFromSuperview();
   }
 }

@@ -8,11 +8,14 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include <gtest/gtest.h>
 
 #include "charts/qzr_tech_setting.h"
 #include "comm/qzr_moblie_stock_comm.h"
+#include "core/qzr_notification_names.h"
+#include "core/qzr_skin.h"
 #include "core/qzr_user_data.h"
 #include "core/qzr_user_info_deal.h"
 #include "core/qzr_utility.h"
@@ -22,7 +25,9 @@
 #include "platform/gfx/font_metrics.h"
 #include "platform/sys/clock.h"
 #include "platform/sys/main_loop.h"
+#include "platform/sys/notification_center.h"
 #include "platform/ui/button.h"
+#include "platform/ui/label.h"
 #include "platform/ui/renderer.h"
 #include "support/comm/quote_link_double.h"
 #include "trade/qzr_ui_date_view.h"
@@ -164,6 +169,43 @@ TEST_F(DateRangeTest, ThePickerEditsTheChosenRowAndKeepsItAcrossALayout) {
   // Today is the latest date the picker offers.
   picker.pickDate(kAfterBeijingMidnight + 5 * kDay);
   EXPECT_EQ(view->pEndDateStr(), 20200102);
+}
+
+// A skin change lays the page out again and reloads its table (once for each view of the
+// table, and the table hands its cells to other rows): with the picker on either row, each row
+// still shows its own texts and buttons, once each, both ways.
+TEST_F(DateRangeTest, ASkinChangeLeavesEachRowItsOwnTexts) {
+  auto shown = [](ui::TableView& table, long row) {
+    std::vector<std::string> texts;
+    auto* cell = table.cellForRowAtIndexPath({0, row});
+    if (!cell) return texts;
+    for (const auto& view : cell->contentView()->subviews()) {
+      if (view->isHidden()) continue;
+      if (auto* button = dynamic_cast<ui::Button*>(view.get())) texts.push_back(button->currentTitle());
+      else if (auto* label = dynamic_cast<ui::Label*>(view.get())) texts.push_back(label->text());
+    }
+    return texts;
+  };
+  using Texts = std::vector<std::string>;
+  for (const long editing : {0L, 1L}) {
+    SCOPED_TRACE("the picker on row " + std::to_string(editing));
+    auto page = openDatePage(12385);
+    ASSERT_NE(page, nullptr);
+    auto& table = *page->pDateView()->pTableV();
+    table.tapRow({0, editing});
+    for (const int skin : {1, 0}) {
+      SCOPED_TRACE("skin " + std::to_string(skin));
+      qzrSetSkinIndex(skin);
+      sys::NotificationCenter::shared().post(kQzrNotifiChangeTheme);
+      sys::MainLoop::shared().drain();
+      EXPECT_EQ(shown(table, 0), (Texts{"开始日期", "20191226"}));
+      EXPECT_EQ(shown(table, 1), (Texts{"结束日期", "20200102"}));
+      EXPECT_EQ(shown(table, 2), (Texts{"确定", "取消"}));
+      EXPECT_EQ(page->pDateView()->qzrDatePicker()->tag(), editing + 1);
+    }
+    page->OnReturnBack();
+    sys::MainLoop::shared().drain();
+  }
 }
 
 TEST_F(DateRangeTest, HistoryIdsOpenTheDatePageWithTitleAndNoToolBar) {

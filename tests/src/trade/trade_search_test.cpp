@@ -10,12 +10,15 @@
 #include <string>
 #include <vector>
 
+#include <fmt/format.h>
 #include <gtest/gtest.h>
 
 #include "comm/qzr_moblie_stock_comm.h"
 #include "controls/qzr_report_grid_view.h"
 #include "core/color_ext.h"
 #include "core/qzr_keychain.h"
+#include "core/qzr_notification_names.h"
+#include "core/qzr_skin.h"
 #include "core/qzr_systerm_config.h"
 #include "core/qzr_user_data.h"
 #include "core/qzr_user_info_deal.h"
@@ -27,6 +30,7 @@
 #include "hub_harness.h"
 #include "platform/gfx/font_metrics.h"
 #include "platform/sys/main_loop.h"
+#include "platform/sys/notification_center.h"
 #include "platform/sys/plist.h"
 #include "platform/sys/text.h"
 #include "platform/ui/button.h"
@@ -372,6 +376,60 @@ TEST_F(TradeSearchTest, HoldingsProfitColourFollowsItsSign) {
   for (std::size_t i = 0; i < std::size(cases); ++i) {
     EXPECT_EQ(*(*rows[i])[2]->textColor, cases[i].colour) << cases[i].profit;
   }
+}
+
+// A list answered in one skin follows a skin change at once, its page in front or not: its band
+// style, titles and cells (the profit colours too) look as those of a list answered in the new
+// skin, both ways; a colour of its own (the configured DefDownColor) stays.
+TEST_F(TradeSearchTest, AnAnsweredListFollowsASkinChangeAtOnce) {
+  const AnswerFields holdings = {{"ErrorNo", "0"},
+                                 {"Grid", "代码|名称|盈亏|\r\n600000|浦发银行|-12.5|\r\n000004|上海证券|8.0|\r\n600006|东风汽车|0|"},
+                                 {"MaxCount", "3"},
+                                 {"YKIndex", "2"}};
+  auto colour = [](const gfx::Color& c) {
+    return fmt::format("{:.3f},{:.3f},{:.3f},{:.3f}", c.r, c.g, c.b, c.a);
+  };
+  // What the list shows: the band style, each title's colour and each cell's.
+  auto look = [&](const qzrTradeSearchView& list) {
+    const QZRUIReportGridView& grid = *list.pGridView();
+    std::string shown = "bands " + grid.nsBackBg() + "; titles";
+    for (const auto& title : list.ayTitle()) shown += " " + colour(title->textColor);
+    for (const auto& row : grid.ayData()) {
+      shown += "; row";
+      for (const auto& cell : *row) shown += " " + colour(cell->textColor.value_or(gfx::Color::clear()));
+    }
+    return shown;
+  };
+  for (const char* down : {"", "10,200,30"}) {
+    QZRCSystermConfig::getShareClass()->setDefDownColor(down);
+    for (const int from : {0, 1}) {
+      SCOPED_TRACE(std::string("from skin ") + std::to_string(from) + ", DefDownColor \"" + down + "\"");
+      const int to = 1 - from;
+      qzrSetSkinIndex(from);
+      QZRUIBaseVCMsg::OnMsg(3822);
+      sys::MainLoop::shared().drain();
+      auto pages = shownPagesOf<qzrUITradeSearchViewController>();
+      ASSERT_EQ(pages.size(), 1u);
+      auto list = pages[0]->pSearchView();
+      answer("117", holdings);
+      const std::string before = look(*list);
+
+      qzrSetSkinIndex(to);
+      sys::NotificationCenter::shared().post(kQzrNotifiChangeTheme);
+      sys::MainLoop::shared().drain();
+      auto fresh = makeList(3822);
+      fresh->OnRequestData();
+      answer("117", holdings);
+      EXPECT_NE(look(*fresh), before) << "the skins look alike";
+      EXPECT_EQ(look(*list), look(*fresh));
+      if (*down) EXPECT_NE(look(*list).find(colour(colorWithQzrRGBStr(down))), std::string::npos) << look(*list);
+      fresh->removeFromSuperview();
+      pages[0]->OnReturnBack();
+      sys::MainLoop::shared().drain();
+    }
+  }
+  QZRCSystermConfig::getShareClass()->setDefDownColor("");
+  qzrSetSkinIndex(0);
 }
 
 TEST_F(TradeSearchTest, RowButtons) {

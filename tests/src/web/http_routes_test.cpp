@@ -427,6 +427,65 @@ TEST_F(HttpWebFileTest, DownloadedOnceThenServedFromTheCacheWithThe304Rule) {
   EXPECT_EQ(escaping->status, 404);
 }
 
+// A skin file asked for again with the tag of the file the browser holds: 304 while the
+// current skin's file has that date and the other skin's file another, so the tag tells the
+// skins apart; sent whole after a change to the other skin, and whenever both skins' files
+// carry one date (written within one tick of the file system's clock), where a 304 would keep
+// one skin's file on a page after a change to the other. Other web files keep the 304 rule.
+TEST_F(HttpServerTest, ASkinFileIsAnswered304OnlyWhenItsTagNamesTheCurrentSkinsFile) {
+  const char* kDark = "body{background:#15181d}";
+  const char* kLight = "body{background:#f4f5f7}";
+  const auto date = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  auto store = [](const std::string& path, const std::string& content, fs::file_time_type when) {
+    const std::string stored = qzrHttpfilepath(path) + ".d";
+    ASSERT_TRUE(sys::createDirectories(fs::path(stored).parent_path()));
+    ASSERT_TRUE(sys::writeFileAtomic(stored, qzrPackWebFile(content, true, qzrWebDownloadKey())));
+    fs::last_write_time(stored, when);
+  };
+  auto fetch = [&](const std::string& target, const std::string& tag) {
+    RawRequest request{.target = target};
+    if (!tag.empty()) request.fields = {{"If-None-Match", tag}};
+    return exchange(request);
+  };
+  const struct {
+    const char* name;
+    bool oneDate;    // both skins' files carry one date
+    int askedIn;     // the skin when the browser asks again with the dark file's tag
+    int status;      // the answer
+    const char* body;
+  } cases[] = {
+      {"unchanged, same skin", false, 0, 304, ""},
+      {"after a change", false, 1, 200, kLight},
+      {"one date, same skin", true, 0, 200, kDark},
+      {"one date, after a change", true, 1, 200, kLight},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_NO_FATAL_FAILURE(store("/pub/skin/qzr.css", kDark, date));
+    ASSERT_NO_FATAL_FAILURE(store("/pub/skin01/qzr.css", kLight, c.oneDate ? date : date - std::chrono::minutes(5)));
+    qzrSetSkinIndex(0);
+    auto dark = fetch("/pub/skin/qzr.css", "");
+    ASSERT_TRUE(dark);
+    ASSERT_EQ(dark->status, 200);
+    EXPECT_EQ(qzrGunzip(dark->body), kDark);
+    const auto tag = dark->field("ETag");
+    ASSERT_TRUE(tag);
+    qzrSetSkinIndex(c.askedIn);
+    auto again = fetch("/pub/skin/qzr.css", *tag);
+    qzrSetSkinIndex(0);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(again->status, c.status);
+    if (c.status == 200) EXPECT_EQ(qzrGunzip(again->body), c.body);
+  }
+
+  ASSERT_NO_FATAL_FAILURE(store("/pub/plain.css", "p{margin:0}", date));
+  auto plain = fetch("/pub/plain.css", "");
+  ASSERT_TRUE(plain && plain->field("ETag"));
+  auto unchanged = fetch("/pub/plain.css", *plain->field("ETag"));
+  ASSERT_TRUE(unchanged);
+  EXPECT_EQ(unchanged->status, 304);
+}
+
 // The cache and the download server name files case-sensitively: a web file keeps the case
 // the page wrote ("/Investment_ajax/Inbox.htm", which the hub opens), while the routes still
 // match their prefixes in any case and the skin folder is recognised in any case.

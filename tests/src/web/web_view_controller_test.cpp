@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/qzr_message_box.h"
+#include "core/qzr_notification_names.h"
 #include "core/qzr_skin.h"
 #include "core/qzr_systerm_config.h"
 #include "core/qzr_user_data.h"
@@ -22,6 +23,7 @@
 #include "framework/qzr_msg_host.h"
 #include "framework/qzr_navigation.h"
 #include "framework/qzr_stock_info.h"
+#include "framework/qzr_theme_color.h"
 #include "framework/qzr_ui_base_vc_msg.h"
 #include "hub_harness.h"
 #include "http_server_fixture.h"
@@ -36,6 +38,7 @@
 #include "platform/sys/file.h"
 #include "platform/sys/home.h"
 #include "platform/sys/main_loop.h"
+#include "platform/sys/notification_center.h"
 #include "platform/sys/resources.h"
 #include "platform/sys/url.h"
 #include "platform/sys/value_text.h"
@@ -322,6 +325,64 @@ TEST_F(WebPageTest, HtmlInTheSkinsTemplate) {
   ASSERT_TRUE(shown);
   EXPECT_NE(engineOf(shown).document().find(body), std::string::npos);
   EXPECT_EQ(html->pWebView()->GetAyWebUrls().back(), "http://loadhtmldata");
+}
+
+// A skin change reaches every page open: the loopback server's pages in front, under it in the
+// container's stack and in a page under the one in front fetch their skin files again in the
+// new skin, each once and none reloaded (so nothing the customer typed is lost); a page still
+// loading does so once its load has ended; an outside page gets nothing; an HTML page is made
+// again in the new skin's template; the web view's background follows. Both ways.
+TEST_F(WebPageTest, ASkinChangeReachesEveryPageOfTheClientsOwn) {
+  sys::Resources::setBrandBundleName("WKVN_iphone");
+  auto own = push(7, 0, "127.0.0.1:9000/service/help.htm");
+  own->pWebView()->setWebURL("http://127.0.0.1:9000/service/about.htm");
+  auto outside = push(7, 0, "http://news.example.com/today.htm");
+  auto html = push(7);
+  html->LoadHtmlData("<p>免责条款</p>");
+  auto loading = push(7, 0, "127.0.0.1:9000/sjkh/index.htm");
+  settle();
+  const auto views = [](const std::shared_ptr<Page>& page) { return page->pWebView()->GetAyWebViews(); };
+  ASSERT_EQ(views(own).size(), 2u);
+  // What each view was asked to run and to load, from the change on.
+  struct Seen {
+    std::shared_ptr<ui::WebView> view;
+    std::size_t scripts = 0, loads = 0;
+  };
+  std::vector<Seen> seen;
+  for (const auto& page : {own, outside, loading})
+    for (const auto& view : views(page)) seen.push_back({view});
+  auto mark = [&] {
+    for (Seen& s : seen) {
+      s.scripts = engineOf(s.view).scripts().size();
+      s.loads = engineOf(s.view).loadedURLs().size();
+    }
+  };
+  auto scriptsSince = [&](const Seen& s) {
+    const auto& all = engineOf(s.view).scripts();
+    return std::vector<std::string>(all.begin() + static_cast<long>(s.scripts), all.end());
+  };
+  for (const int skin : {1, 0}) {
+    SCOPED_TRACE("to skin " + std::to_string(skin));
+    mark();
+    // The page in front is loading again when the skin changes.
+    loading->setWebURL(std::nullopt);
+    ASSERT_TRUE(views(loading).back()->isLoading());
+    qzrSetSkinIndex(skin);
+    sys::NotificationCenter::shared().post(kQzrNotifiChangeTheme);
+    settle();
+    const std::vector<std::string> refetch{qzrHTTPWebView::skinFilesScript(skin)};
+    for (const Seen& s : seen) {
+      const bool own = s.view->request().url.rfind("http://127.0.0.1:9000/", 0) == 0;
+      SCOPED_TRACE(s.view->request().url);
+      EXPECT_EQ(scriptsSince(s), own ? refetch : std::vector<std::string>{});
+      const bool reloadedOnPurpose = s.view == views(loading).back();
+      EXPECT_EQ(engineOf(s.view).loadedURLs().size(), s.loads + (reloadedOnPurpose ? 1 : 0)) << "not reloaded";
+    }
+    const auto shown = views(html).back();
+    EXPECT_NE(engineOf(shown).document().find(skin ? "#FFFFFF" : "#121418"), std::string::npos);
+    EXPECT_NE(engineOf(shown).document().find("<p>免责条款</p>"), std::string::npos);
+    EXPECT_EQ(html->pWebView()->backgroundColor(), qzrThemeColor::qzrThemeBackgroundColor());
+  }
 }
 
 TEST_F(WebPageTest, LoadingAndAFreshWebView) {
