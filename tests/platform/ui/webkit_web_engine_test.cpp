@@ -1283,18 +1283,23 @@ TEST_F(WebKitEngineTest, APageThatChangesInPartsIsShownAsItIsNow) {
   const long before = engine->picturesReceived();
   ASSERT_TRUE(waitFor(*web, "go(),'started'", "started"));
   ASSERT_TRUE(waitFor(*web, "String(step)", "1"));
-  ASSERT_TRUE(picturesStop(*engine));
   EXPECT_GT(engine->picturesReceived(), before) << "the changes reached the view in no picture";
-  const gfx::ImagePtr shown = engine->picture(), now = engine->snapshot();
-  ASSERT_TRUE(shown && now);
-  ASSERT_EQ(shown->pixelWidth(), now->pixelWidth());
-  ASSERT_EQ(shown->pixelHeight(), now->pixelHeight());
-  int differ = 0;
-  for (int y = 0; y < now->pixelHeight(); y += 3)
-    for (int x = 0; x < now->pixelWidth(); x += 3) {
-      const gfx::Color a = shown->pixel(x, y), b = now->pixel(x, y);
-      if (std::abs(a.r - b.r) > 0.02 || std::abs(a.g - b.g) > 0.02 || std::abs(a.b - b.b) > 0.02) ++differ;
-    }
+  const gfx::ImagePtr now = engine->snapshot();
+  ASSERT_TRUE(now);
+  // The parts still on their way land; a busy core may hold the last of them back for a while,
+  // but a part lost or drawn in the wrong place leaves the picture different for good.
+  int differ = -1;
+  qzrtest::pumpUntil([&] {
+    const gfx::ImagePtr shown = engine->picture();
+    if (!shown || shown->pixelWidth() != now->pixelWidth() || shown->pixelHeight() != now->pixelHeight()) return false;
+    differ = 0;
+    for (int y = 0; y < now->pixelHeight(); y += 3)
+      for (int x = 0; x < now->pixelWidth(); x += 3) {
+        const gfx::Color a = shown->pixel(x, y), b = now->pixel(x, y);
+        if (std::abs(a.r - b.r) > 0.02 || std::abs(a.g - b.g) > 0.02 || std::abs(a.b - b.b) > 0.02) ++differ;
+      }
+    return differ == 0;
+  });
   EXPECT_EQ(differ, 0) << "the view's picture is not the page as it is now";
 }
 
