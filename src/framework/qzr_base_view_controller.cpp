@@ -259,24 +259,6 @@ void QZRUIBaseViewController::OnChangeTheme() {
     auto children = base->subviews();
     for (auto& child : children) ChangeSubView(*child);
   }
-  // A tablet pop-over's page is laid out in its panel's bounds as it appears; its view then
-  // takes the page area's measures, which the panel clips. It is laid out again the same way,
-  // in the panel's bounds, and given back the measures it had, as the page opened afresh is.
-  ui::PopoverController* popover = ui::isPad() ? popoverController() : nullptr;
-  if (popover && popover->isPopoverVisible() && viewIfLoaded()) {
-    auto v = view();
-    auto base = qzrBaseView_.lock();
-    const gfx::Rect shown = v->frame();
-    const gfx::Rect baseShown = base ? base->frame() : gfx::Rect();
-    v->setFrame(gfx::Rect(gfx::Point(0, 0), popover->panelFrame().size));
-    if (base) base->setFrame(v->bounds());
-    recordContentRect();
-    LoadLayoutView();
-    v->setFrame(shown);
-    if (base) base->setFrame(baseShown);
-    recordContentRect();
-    return;
-  }
   LoadLayoutView();
 }
 

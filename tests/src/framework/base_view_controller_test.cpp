@@ -29,11 +29,7 @@ using Pages = std::vector<std::shared_ptr<ui::ViewController>>;
 class Page : public QZRUIBaseViewController {
 public:
   std::string className() const override { return "TestBasePage"; }
-  void LoadLayoutView() override {
-    calls.push_back("layout");
-    laidOutIn = view()->bounds();
-    contentRect = qzrBounds();
-  }
+  void LoadLayoutView() override { calls.push_back("layout"); }
   void OnMore() override {
     calls.push_back("more");
     QZRUIBaseViewController::OnMore();
@@ -48,17 +44,6 @@ public:
   }
   std::vector<std::string> calls;
   bool realBack = true;
-  // The page's bounds and its recorded content rectangle at its last layout.
-  gfx::Rect laidOutIn, contentRect;
-};
-
-// A page laid out as it appears, as the tablet's forms shown in a pop-over are.
-class PopoverPage : public Page {
-public:
-  void viewWillAppear(bool animated) override {
-    Page::viewWillAppear(animated);
-    LoadLayoutView();
-  }
 };
 
 // A plain page (not a base page).
@@ -418,37 +403,6 @@ TEST_F(BasePage, PopoversOnlyOnTheTablet) {
   EXPECT_EQ(padPage->PopViewController()->popoverContentSize(), gfx::Size(400, 300));
   padPage->PopViewControllerDismiss();
   EXPECT_EQ(padPage->PopViewController(), nullptr);
-}
-
-// A tablet pop-over's page is laid out in the panel's bounds as it appears, and again so on a
-// skin change (not over the page area its view is given after appearing), its view keeping its
-// measures; a page outside a pop-over lays out in its own bounds either way (the control).
-TEST_F(BasePage, ASkinChangeLaysAPopoversPageOutInItsPanel) {
-  ui::Device::current().setIdiom(ui::Idiom::Pad);
-  ui::Device::current().setOrientation(ui::InterfaceOrientation::LandscapeLeft);
-  auto window = makeKeyWindow();
-  auto opener = loadedPage();
-  window->addSubview(opener->view());
-  auto content = std::make_shared<PopoverPage>();
-  content->view();
-  opener->PopViewControllerWithoutArrow(content, gfx::Rect(512, 384, 400, 300));
-  ASSERT_NE(opener->PopViewController(), nullptr);
-  const gfx::Rect panel(0, 0, 400, 300);
-  EXPECT_EQ(content->laidOutIn, panel) << "as it appears";
-  const gfx::Rect shown = content->view()->frame();
-  const gfx::Rect afterAppearing = content->qzrBounds();
-  for (const int skin : {1, 0}) {
-    SCOPED_TRACE(skin);
-    content->laidOutIn = opener->laidOutIn = {};
-    qzrSetSkinIndex(skin);
-    sys::NotificationCenter::shared().post(kQzrNotifiChangeTheme);
-    EXPECT_EQ(content->laidOutIn, panel);
-    EXPECT_EQ(content->contentRect.size, panel.size);
-    EXPECT_EQ(content->view()->frame(), shown);
-    EXPECT_EQ(content->qzrBounds(), afterAppearing);
-    EXPECT_EQ(opener->laidOutIn, opener->view()->bounds());
-  }
-  opener->PopViewControllerDismiss();
 }
 
 TEST_F(BasePage, PhoneCallSheetDialsTheChosenNumber) {
