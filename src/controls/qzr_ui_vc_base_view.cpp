@@ -102,7 +102,7 @@ void qzrUIVCBaseView::setFrame(gfx::Rect frame) {
   buildPass();
 }
 
-void qzrUIVCBaseView::buildPass() {
+void qzrUIVCBaseView::buildPass(bool relayWidth) {
   gfx::Rect b = bounds();
   if (b.size.width <= 0 || b.size.height <= 0 || tableConfig_.empty()) return;
   auto path = qzrBundlePlistPath(tableConfig_);
@@ -126,41 +126,47 @@ void qzrUIVCBaseView::buildPass() {
     std::shared_ptr<qzrUIBaseControlsView> table;
     for (const auto& sub : subviews())
       if (sub->tag() == tag && (table = std::dynamic_pointer_cast<qzrUIBaseControlsView>(sub))) break;
-    if (!table) {
+    const bool made = !table;
+    if (made) {
       table = std::make_shared<qzrUIBaseControlsView>();
       table->setTag(tag);
       tables_.push_back(table);
       tableControls_[tableConfig_] = tables_;
       table->setQzrdelegate(std::weak_ptr<qzrSysKeyboardDelegate>(self));
       addSubview(table);
-
+    }
+    // A table's place comes from its properties and the tables before it; what it looks like
+    // is set once, as it is made.
+    if (made || relayWidth) {
       std::string rect = ",,,";
       std::optional<std::string> cellHeight;
       auto property = entry.find("tableproperty");
       if (property != entry.end() && property->is_string() && !property->get<std::string>().empty()) {
         QzrPropertyTable keys = qzrParseProperty(property->get<std::string>());
-        if (auto* v = qzrPropertyValue(keys, "radius")) table->setNRadius(qzrPropertyInt(*v));
         if (auto* v = qzrPropertyValue(keys, "layout")) layout = qzrPropertyInt(*v);
-        if (auto* v = qzrPropertyValue(keys, "autocalcul")) table->setBAutoCalcul(qzrPropertyInt(*v) != 0);
-        if (auto* v = qzrPropertyValue(keys, "gridcolor")) table->setNsgridcolor(*v);
-        if (auto* v = qzrPropertyValue(keys, "gridline")) table->setBGridLine(qzrPropertyInt(*v) != 0);
-        if (auto* v = qzrPropertyValue(keys, "bordercolor")) table->layer().borderColor = colorWithQzrRGBStr(*v);
-        if (auto* v = qzrPropertyValue(keys, "borderwidth")) table->layer().borderWidth = qzrPropertyNumber(*v);
-        if (auto* v = qzrPropertyValue(keys, "backgroundcolor")) {
-          gfx::Color color;
-          if (v->size() >= 4 && v->substr(v->size() - 4) == ".png") {
-            auto image = imageQzrNamed(*v);
-            color = image ? gfx::Color::patternImage(image) : gfx::Color::clear();
-          } else if (sys::equalsIgnoreCase(*v, "clearcolor")) {
-            color = gfx::Color::clear();
-          } else if (auto* alpha = qzrPropertyValue(keys, "coloralpha")) {
-            auto parts = sys::split(*v, ",");
-            auto part = [&](std::size_t n) { return n < parts.size() ? qzrPropertyNumber(parts[n]) : 0.0; };
-            color = gfx::Color::rgba(part(0) / 255, part(1) / 255, part(2) / 255, qzrPropertyNumber(*alpha));
-          } else {
-            color = colorWithQzrRGBStr(*v);
+        if (made) {
+          if (auto* v = qzrPropertyValue(keys, "radius")) table->setNRadius(qzrPropertyInt(*v));
+          if (auto* v = qzrPropertyValue(keys, "autocalcul")) table->setBAutoCalcul(qzrPropertyInt(*v) != 0);
+          if (auto* v = qzrPropertyValue(keys, "gridcolor")) table->setNsgridcolor(*v);
+          if (auto* v = qzrPropertyValue(keys, "gridline")) table->setBGridLine(qzrPropertyInt(*v) != 0);
+          if (auto* v = qzrPropertyValue(keys, "bordercolor")) table->layer().borderColor = colorWithQzrRGBStr(*v);
+          if (auto* v = qzrPropertyValue(keys, "borderwidth")) table->layer().borderWidth = qzrPropertyNumber(*v);
+          if (auto* v = qzrPropertyValue(keys, "backgroundcolor")) {
+            gfx::Color color;
+            if (v->size() >= 4 && v->substr(v->size() - 4) == ".png") {
+              auto image = imageQzrNamed(*v);
+              color = image ? gfx::Color::patternImage(image) : gfx::Color::clear();
+            } else if (sys::equalsIgnoreCase(*v, "clearcolor")) {
+              color = gfx::Color::clear();
+            } else if (auto* alpha = qzrPropertyValue(keys, "coloralpha")) {
+              auto parts = sys::split(*v, ",");
+              auto part = [&](std::size_t n) { return n < parts.size() ? qzrPropertyNumber(parts[n]) : 0.0; };
+              color = gfx::Color::rgba(part(0) / 255, part(1) / 255, part(2) / 255, qzrPropertyNumber(*alpha));
+            } else {
+              color = colorWithQzrRGBStr(*v);
+            }
+            table->setClBackground(color);
           }
-          table->setClBackground(color);
         }
         if (auto* v = qzrPropertyValue(keys, "row"); v && qzrPropertyInt(*v) != rowNumber) {
           rowNumber = qzrPropertyInt(*v);
@@ -177,10 +183,17 @@ void qzrUIVCBaseView::buildPass() {
       const double bases[4] = {aw, ah, aw, ah};
       for (std::size_t n = 0; n < 4 && n < parts.size(); ++n)
         if (!parts[n].empty()) *targets[n] = partValue(parts[n], bases[n]);
-      gfx::Rect frame(x + ox, y + oy, w, h);
-      if (cellHeight) table->setCellheight(partValue(*cellHeight, h));
-      table->setFrame(frame);
-      table->setTableinfo(entry);
+      if (made) {
+        gfx::Rect frame(x + ox, y + oy, w, h);
+        if (cellHeight) table->setCellheight(partValue(*cellHeight, h));
+        table->setFrame(frame);
+        table->setTableinfo(entry);
+      } else {
+        // Laid out again at a new width: across only; its height and place down the page
+        // stay as its rows and the page have made them.
+        const gfx::Rect kept = table->frame();
+        table->setFrame(gfx::Rect(x + ox, kept.origin.y, w, kept.size.height));
+      }
     }
     gfx::Rect f = table->frame();
     if (layout != 1) {

@@ -50,6 +50,11 @@ public:
   std::shared_ptr<sys::Object> qzrDelegate() const { return delegate_.lock(); }
   void setQzrDelegate(std::weak_ptr<sys::Object> d) { delegate_ = std::move(d); }
   void setFrame(gfx::Rect frame) override;
+  // Tables keep the frames they were made with when the page moves or resizes (an owner may
+  // place them itself). This lays them out across the page's present width again, as a page
+  // made at that width has them, keeping their controls, what they hold, their heights and
+  // their places down the page.
+  void relayTablesAcross() { buildPass(true); }
   void OnRefreshTableView();
   void SetImageHidenFlag(const std::string& cellName, bool show);
   std::int64_t nXMargin = 5;
@@ -136,7 +141,7 @@ public:
   void qzrDroplistView_didSelectIndex(qzrUIDroplistView& list, std::int64_t index) override;
 
 private:
-  void buildPass();
+  void buildPass(bool relayWidth = false);
   void removeTables();
   ui::View* hostView() const;
   template <class T>

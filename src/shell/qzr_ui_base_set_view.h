@@ -22,7 +22,8 @@ public:
   std::string className() const override { return "qzrUIBaseSetView"; }
 
   // The form over the bounds (inset 10 left and right and 5 top and bottom in the dark skin),
-  // half as wide on a tablet; made once, then moved; the definition applied and the values
+  // half as wide on a tablet; made once, then moved (its tables laid across again when its
+  // width changes, as a skin change's inset changes it); the definition applied and the values
   // read in. Nothing for a null or empty rectangle.
   void setFrame(gfx::Rect frame) override;
   // Stores the name; with a form, applies it and reads the values in.

@@ -178,6 +178,42 @@ TEST_F(FormPageTest, NamesRebuildOnlyWhenTheyChange) {
   EXPECT_EQ(p->contentSize().height, 600);
 }
 
+// Tables laid out across a new width again sit as on a page made at that width, in each
+// layout mode, and keep their controls, what was typed in them, their heights and their places
+// down the page; a pass at the same width moves nothing (the control).
+TEST_F(FormPageTest, TablesLaidAcrossANewWidthSitAsOnAPageMadeAtIt) {
+  sys::Value first = table("layout=1", {row("QZRA", {item("qzredit", "tag=1")}), row("QZRPASS", {item("qzredit", "tag=2")})});
+  first["tablelist"][1]["Show"] = "0";
+  define("qzrAcross", sys::Value::array({first, oneRow("rect=,,50%,", "3"), oneRow("rect=,,50%,", "4"),
+                                         oneRow("row=1|rect=,,100,", "5")}));
+  auto frames = [](const qzrUIVCBaseView& p) {
+    std::vector<gfx::Rect> out;
+    for (const auto& t : p.tables()) out.push_back(t->frame());
+    return out;
+  };
+  for (const double width : {300.0, 340.0}) {
+    SCOPED_TRACE(width);
+    auto p = page("qzrAcross");
+    p->SetImageHidenFlag("QZRPASS", false);
+    p->OnRefreshTableView();
+    p->setEditorText("600000", std::nullopt, 1);
+    auto typed = p->getViewWithTag(1);
+    const auto before = frames(*p);
+    p->relayTablesAcross();
+    EXPECT_EQ(frames(*p), before) << "laid across at the same width";
+
+    p->setFrame(gfx::Rect(0, 0, width, 500));
+    p->relayTablesAcross();
+    auto fresh = page("qzrAcross", gfx::Rect(0, 0, width, 500));
+    fresh->SetImageHidenFlag("QZRPASS", false);
+    fresh->OnRefreshTableView();
+    EXPECT_EQ(frames(*p), frames(*fresh));
+    EXPECT_EQ(p->getViewWithTag(1), typed);
+    EXPECT_EQ(p->GetEidtorText(1), "600000");
+    for (const auto& t : p->tables()) EXPECT_LE(t->frame().maxX(), width) << t->tag();
+  }
+}
+
 // A table that grows or shrinks moves the tables stacked under it, so they neither overlap
 // it nor leave a gap where its rows were.
 TEST_F(FormPageTest, HiddenRowsFollowAfterARefreshAndLaterTablesMoveWithThem) {

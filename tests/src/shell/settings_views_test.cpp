@@ -14,6 +14,9 @@
 #include "charts/qzr_tech_setting.h"
 #include "controls/qzr_ui_button.h"
 #include "controls/qzr_ui_droplist_view.h"
+#include "core/qzr_notification_names.h"
+#include "core/qzr_skin.h"
+#include "platform/sys/notification_center.h"
 #include "settings_fixture.h"
 #include "shell/qzr_hq_set_view.h"
 #include "shell/qzr_system_setting_view.h"
@@ -201,6 +204,44 @@ TEST_P(QuoteSettingsTest, TheQuoteViewShowsTheIntervalAndSavesOnlyAChange) {
   if (pad()) EXPECT_EQ(form.frame().size.width, (view->bounds().size.width - 20) / 2);
   leave(page);
   EXPECT_EQ(savedChartSettings(), "") << "leaving without a change saves nothing";
+}
+
+// A skin change while the quote settings are shown (the dark skin insets the form, the light
+// one does not) keeps the form's drop list inside the form both ways; to the dark skin it lies
+// where the page opened afresh in that skin has it (the reference, the control). A control
+// keeps a width it was given narrower, so to the light skin the list may stay that narrower.
+TEST_P(QuoteSettingsTest, ASkinChangeLaysTheFormOutAsAFreshPageInThatSkin) {
+  auto listFrame = [](qzrHQSetView& view) {
+    auto list = view.qzrTableView()->getViewWithTag(3000);
+    return list ? list->convertRectTo(list->bounds(), &view) : gfx::Rect();
+  };
+  auto changeSkin = [&](int skin) {
+    qzrSetSkinIndex(skin);
+    sys::NotificationCenter::shared().post(kQzrNotifiChangeTheme);
+    window_->layoutNow();
+    sys::MainLoop::shared().drain();
+  };
+  for (const int to : {0, 1}) {
+    SCOPED_TRACE("to skin " + std::to_string(to));
+    changeSkin(to);
+    auto fresh = openSettings(5802);
+    auto wanted = viewOf<qzrHQSetView>(fresh);
+    ASSERT_TRUE(wanted);
+    const gfx::Rect reference = listFrame(*wanted);
+    leave(fresh);
+
+    changeSkin(1 - to);
+    auto page = openSettings(5802);
+    auto view = viewOf<qzrHQSetView>(page);
+    ASSERT_TRUE(view);
+    changeSkin(to);
+    if (to == 0) EXPECT_EQ(listFrame(*view), reference);
+    const gfx::Rect form = view->qzrTableView()->frame();
+    EXPECT_LE(listFrame(*view).maxX(), form.maxX());
+    EXPECT_EQ(listFrame(*view).minX(), reference.minX());
+    leave(page);
+  }
+  changeSkin(0);
 }
 
 TEST_P(QuoteSettingsTest, ATabletChoiceInTheQuoteViewSavesAtOnce) {

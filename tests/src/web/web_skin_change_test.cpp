@@ -39,6 +39,7 @@ namespace fs = std::filesystem;
 
 // The page background of each skin's style sheet, as the engine computes it.
 constexpr const char* kSkinBackground[] = {"rgb(21, 24, 29)", "rgb(244, 245, 247)"};
+constexpr const char* kBackgroundScript = "getComputedStyle(document.body).backgroundColor";
 constexpr const char* kSkinSheet[] = {"body{background:#15181d;color:#e8e8e8}", "body{background:#f4f5f7;color:#222}"};
 
 std::string skinPage(const std::string& title) {
@@ -77,9 +78,9 @@ protected:
     qzrSetSkinIndex(skin);
     sys::NotificationCenter::shared().post(kQzrNotifiChangeTheme);
   }
-  static std::string background(ui::WebView& page) {
-    return page.stringByEvaluatingJavaScriptFromString("getComputedStyle(document.body).backgroundColor");
-  }
+  // The page's background as the engine answers now: "" when its answer is late (the engine
+  // answers within a frame or two), so a single look waits for it with qzrtest::scriptAnswer.
+  static std::string background(ui::WebView& page) { return page.stringByEvaluatingJavaScriptFromString(kBackgroundScript); }
   // Waits until the page has loaded and shows the skin's background.
   static bool shows(ui::WebView& page, int skin) {
     return qzrtest::pumpUntil([&] { return !page.isLoading() && background(page) == kSkinBackground[skin]; }, 60);
@@ -147,10 +148,10 @@ TEST_F(WebSkinChangeTest, OpenPagesOfTheClientsOwnShowTheNewSkinAndKeepWhatWasTy
     for (const int skin : {1, 0, 1}) {
       SCOPED_TRACE("to skin " + std::to_string(skin));
       changeSkin(skin);
-      EXPECT_TRUE(shows(front, skin)) << background(front);
-      EXPECT_TRUE(shows(under, skin)) << background(under);
+      ASSERT_TRUE(shows(front, skin)) << qzrtest::scriptAnswer(front, kBackgroundScript);
+      ASSERT_TRUE(shows(under, skin)) << qzrtest::scriptAnswer(under, kBackgroundScript);
       EXPECT_EQ(qzrtest::scriptAnswer(under, "document.getElementById('code').value"), "600000");
-      EXPECT_TRUE(draws(*window, skin));
+      ASSERT_TRUE(draws(*window, skin));
       if (const char* dir = std::getenv("QZR_UI_SAMPLE_DIR"))
         ui::Renderer::writeWindowPng(*window, fs::path(dir) / fmt::format("web_skin_change_{}_to_{}.png", pad ? "tablet" : "phone", skin));
     }
@@ -158,11 +159,11 @@ TEST_F(WebSkinChangeTest, OpenPagesOfTheClientsOwnShowTheNewSkinAndKeepWhatWasTy
     // keep the style sheet.
     web->setWebURL(qzrlocalHTTPServer::getLocalHttpUrl("/skintest/later.htm"));
     ASSERT_EQ(web->GetAyWebViews().size(), 3u);
-    EXPECT_TRUE(shows(*web->GetAyWebViews().back(), 1));
+    ASSERT_TRUE(shows(*web->GetAyWebViews().back(), 1));
     // The outside page is left as it is: not loaded again, its own style sheet kept.
     qzrtest::settle();
     EXPECT_EQ(outsideLoads(), loadsBefore);
-    EXPECT_EQ(background(elsewhere), kSkinBackground[0]);
+    EXPECT_EQ(qzrtest::scriptAnswer(elsewhere, kBackgroundScript), kSkinBackground[0]);
     changeSkin(0);
     window->setHidden(true);
   }
